@@ -1,0 +1,55 @@
+// Internals of the emulated Windows machine of the Linux build. The machine is
+// rooted in one host folder ($OVRIXEMU_ROOT, else a per-user data folder):
+// drive X: is <root>/drive_x, shell folders are Windows' defaults under C:,
+// and the registry value store and the print spooler are files under
+// <root>/system. Only files in src/platform/ include this header.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace emu {
+
+// The machine's root folder on the host, without a trailing slash.
+const std::string& Root();
+// Forgets the cached root (tests switch machines within one process).
+void ResetRoot();
+
+void SetLastError(uint32_t error);
+
+// Maps a Windows path to the host path that holds it. Accepts drive-letter
+// paths with backslashes or slashes; resolves "." and ".." lexically and never
+// above the drive's root, as Windows does; matches each existing component
+// without regard to ASCII letter case. Fails (with the Windows error set) for
+// relative, UNC and device paths and for names Windows rejects.
+bool ToHostPath(const char16_t* windowsPath, std::string* hostPath);
+// The Windows path of a host path under the root (for spooler records).
+bool ToWindowsPath(const std::string& hostPath, std::u16string* windowsPath);
+
+// Host calls of the emulation, through a table so that tests can make the
+// N-th write or rename fail and check that nothing was left half-written.
+struct HostCalls {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*read)(int fd, void* buffer, size_t count);
+  ssize_t (*write)(int fd, const void* buffer, size_t count);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+  int (*unlink)(const char* path);
+  int (*mkdir)(const char* path, mode_t mode);
+};
+extern HostCalls g_host;
+void RestoreHostCalls();
+
+// Whole-file helpers over g_host. WriteWholeFile writes a temporary file in
+// the same folder and renames it over the target, so a failure leaves the
+// old file (or no file) in place, never a half-written one.
+bool ReadWholeFile(const std::string& hostPath, std::string* bytes);
+bool WriteWholeFile(const std::string& hostPath, const std::string& bytes);
+
+// UTF-8 <-> UTF-16 for host-side names and texts.
+std::string ToUtf8(const char16_t* text);
+std::u16string FromUtf8(const std::string& text);
+
+}  // namespace emu

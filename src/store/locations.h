@@ -1,0 +1,22 @@
+// Where the product's and each printer's files live. Folders are resolved
+// afresh on every call; an empty path means "no location" and is treated by
+// every caller as a file that does not exist. Outputs hold kTextCapacity.
+#pragma once
+
+#include "util/text.h"
+
+// Install folder, ending in a backslash, or empty.
+void GetInstallFolder(char16_t* out);
+// Full path of configure.ini in the install folder; true when it exists.
+bool GetProductConfigFile(char16_t* out);
+// Name of the product's folder under the data folders; never empty.
+void GetProductFolderName(char16_t* out);
+// Full path of file's last component in the printer's folder (created when
+// needed), or empty.
+void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, char16_t* out);
+// Full path of fileName in the tool data folder (created when needed), or empty.
+void GetToolFilePath(const char16_t* fileName, char16_t* out);
+// Copies a missing settings file from the install folder's default folder.
+void SeedMissingFile(const char16_t* path);
+// Clears a settings file's read-only bit unless its folder holds readonly.ini.
+void ReleaseReadOnly(const char16_t* path);

@@ -1,0 +1,25 @@
+// Diagnostics: DebugPrint always goes to the debugger output; LogPrint obeys
+// section eventlog of configure.ini and writes time-stamped UTF-16LE lines.
+#pragma once
+
+#include <cstdint>
+
+#include "util/text.h"
+
+constexpr uint32_t kLogMarker = 0x12349876u;
+
+struct LogConfig {
+  uint32_t marker;
+  int32_t ui;
+  int32_t render;
+  int32_t ovrixsrv;
+  int32_t portmon;
+  int32_t setup;
+  int32_t uninstall;
+  char16_t logFile[kTextCapacity];
+};
+
+bool LoadLogConfig(LogConfig* config);
+void DebugPrint(const char16_t* format, ...);
+void LogPrint(const char16_t* format, ...);
+bool AppendLogLine(const LogConfig* config, const char16_t* text, uint32_t byteCount);
