@@ -48,8 +48,19 @@ void RestoreHostCalls();
 bool ReadWholeFile(const std::string& hostPath, std::string* bytes);
 bool WriteWholeFile(const std::string& hostPath, const std::string& bytes);
 
-// UTF-8 <-> UTF-16 for host-side names and texts.
+// UTF-8 <-> UTF-16 for host-side names and texts. Unpaired surrogates and
+// malformed UTF-8 become U+FFFD.
 std::string ToUtf8(const char16_t* text);
 std::u16string FromUtf8(const std::string& text);
+
+// Sets the Windows error for a failed host call on hostPath: errno mapped to
+// the nearest Win32 code (ENOENT becomes PATH_NOT_FOUND when the folder that
+// should hold hostPath is missing too).
+void SetErrorFromErrno(int error, const std::string& hostPath);
+
+// Letter-case folding shared by lstrcmpiW and the path matching: upper-case
+// letters of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic become
+// their lower-case forms; other characters are returned unchanged.
+char16_t FoldCase(char16_t c);
 
 }  // namespace emu

@@ -1,0 +1,211 @@
+// Windows paths of the emulated machine to host paths and back. Drive X: is
+// <root>/drive_x. Names are normalised the way Windows normalises a full
+// path ("." and ".." lexically, never above the drive's root; trailing dots
+// and blanks); each existing component is matched without regard to letter
+// case. No mapped path leaves the root: ".." cannot climb past the drive,
+// a component can never become "." or ".." on the host, and symbolic links
+// below the root are refused rather than followed.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/emu/emu.h"
+#include "platform/platform.h"
+
+namespace emu {
+namespace {
+
+constexpr size_t kMaxWindowsPath = 32767;  // longest path Windows accepts at all
+constexpr size_t kMaxComponent = 255;      // longest name of one file or folder
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// Characters Windows refuses inside a file name.
+bool IsForbidden(char16_t c) {
+  switch (c) {
+    case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
+      return true;
+    default:
+      return c < 0x20;
+  }
+}
+
+bool HasUnpairedSurrogate(const std::u16string& name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+        name[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// Names that Windows maps to devices (CON, NUL, COM1, ...), also with an
+// extension or trailing blanks; the emulation has no devices and refuses them.
+bool IsDeviceName(const std::u16string& name) {
+  std::u16string base = name.substr(0, name.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.pop_back();
+  static const char16_t* const kDevices[] = {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"};
+  for (const char16_t* device : kDevices) {
+    if (EqualsNoCase(base, device)) return true;
+  }
+  if (base.size() == 4 && (EqualsNoCase(base.substr(0, 3), u"com") || EqualsNoCase(base.substr(0, 3), u"lpt"))) {
+    return base[3] >= u'1' && base[3] <= u'9';
+  }
+  return false;
+}
+
+bool Fail(uint32_t error) {
+  SetLastError(error);
+  return false;
+}
+
+// Splits the part after "X:\" into normalised components. An interior
+// component loses one trailing dot, the last one every trailing dot and
+// blank (unless the path ends in a separator), as Windows does.
+bool SplitComponents(const std::u16string& rest, std::vector<std::u16string>* parts) {
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::u16string name = rest.substr(start, end - start);
+    const bool last = end >= rest.size();
+    start = end + 1;
+    if (name.empty() || name == u".") continue;
+    if (name == u"..") {
+      if (!parts->empty()) parts->pop_back();
+      continue;
+    }
+    for (char16_t c : name) {
+      if (IsForbidden(c)) return Fail(plat::kErrorInvalidName);
+    }
+    if (last) {
+      while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+    } else if (name.back() == u'.') {
+      name.pop_back();
+    }
+    if (name.empty()) continue;
+    if (name == u"." || name == u".." || name.size() > kMaxComponent || HasUnpairedSurrogate(name) ||
+        IsDeviceName(name)) {
+      return Fail(plat::kErrorInvalidName);
+    }
+    parts->push_back(std::move(name));
+  }
+  return true;
+}
+
+// The host name in folder that matches name regardless of letter case, or
+// empty. An exact match wins over a folded one.
+std::string FindNoCase(const std::string& folder, const std::u16string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualsNoCase(FromUtf8(candidate), name)) {
+      found = candidate;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// Appends one component to host, using the existing entry's spelling. A
+// symbolic link is refused; once a component is missing, the rest are
+// appended as given.
+bool AppendComponent(const std::u16string& name, std::string* host, bool* missing) {
+  std::string child = ToUtf8(name.c_str());
+  struct stat info {};
+  if (!*missing && lstat((*host + "/" + child).c_str(), &info) != 0) {
+    if (errno == ENOENT) {
+      const std::string spelled = FindNoCase(*host, name);
+      if (!spelled.empty() && lstat((*host + "/" + spelled).c_str(), &info) == 0) {
+        child = spelled;
+      } else {
+        *missing = true;
+      }
+    } else {
+      *missing = true;
+    }
+  }
+  if (!*missing && S_ISLNK(info.st_mode)) return Fail(plat::kErrorAccessDenied);
+  *host += "/";
+  *host += child;
+  return true;
+}
+
+}  // namespace
+
+bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
+  hostPath->clear();
+  if (windowsPath == nullptr || *windowsPath == 0) return Fail(plat::kErrorPathNotFound);
+  std::u16string path;
+  for (size_t i = 0; windowsPath[i] != 0; ++i) {
+    if (i >= kMaxWindowsPath) return Fail(plat::kErrorPathNotFound);
+    path += windowsPath[i];
+  }
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    return Fail(plat::kErrorInvalidName);  // UNC share or device namespace
+  }
+  if (path.size() < 3 || !IsDriveLetter(path[0]) || path[1] != u':' || !IsSeparator(path[2])) {
+    return Fail(plat::kErrorPathNotFound);  // relative to a current folder the machine lacks
+  }
+  std::vector<std::u16string> parts;
+  if (!SplitComponents(path.substr(3), &parts)) return false;
+
+  std::string host = Root() + "/drive_" + static_cast<char>(FoldCase(path[0]));
+  struct stat drive {};
+  if (lstat(host.c_str(), &drive) == 0 && S_ISLNK(drive.st_mode)) return Fail(plat::kErrorAccessDenied);
+  bool missing = false;
+  for (const std::u16string& name : parts) {
+    if (!AppendComponent(name, &host, &missing)) return false;
+  }
+  *hostPath = std::move(host);
+  return true;
+}
+
+bool ToWindowsPath(const std::string& hostPath, std::u16string* windowsPath) {
+  windowsPath->clear();
+  const std::string prefix = Root() + "/drive_";
+  if (hostPath.size() < prefix.size() + 1 || hostPath.compare(0, prefix.size(), prefix) != 0) {
+    return Fail(plat::kErrorPathNotFound);
+  }
+  const char letter = hostPath[prefix.size()];
+  const std::string rest = hostPath.substr(prefix.size() + 1);
+  if (letter < 'a' || letter > 'z' || (!rest.empty() && rest[0] != '/')) {
+    return Fail(plat::kErrorPathNotFound);
+  }
+  std::u16string out;
+  out += static_cast<char16_t>(letter - 'a' + 'A');
+  out += u":\\";
+  std::u16string tail = FromUtf8(rest);
+  size_t begin = 0;
+  while (begin < tail.size() && tail[begin] == u'/') ++begin;
+  for (size_t i = begin; i < tail.size(); ++i) {
+    const char16_t c = tail[i] == u'/' ? u'\\' : tail[i];
+    if (c == u'\\' && !out.empty() && out.back() == u'\\') continue;
+    out += c;
+  }
+  *windowsPath = std::move(out);
+  return true;
+}
+
+}  // namespace emu
