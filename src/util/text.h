@@ -3,6 +3,7 @@
 // including the terminator; the standard buffer is kTextCapacity.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,9 +18,14 @@ constexpr uint32_t kTextInvalidArg = 0x80070057u;  // bad capacity, unterminated
 
 uint32_t CopyBounded(char16_t* destination, size_t capacity, const char16_t* source);
 uint32_t AppendBounded(char16_t* destination, size_t capacity, const char16_t* source);
-// printf-style: %s takes a const char16_t*, %d a 32-bit int; flags, width
-// and precision as printf (%02d, %7.4f with a double, %x, %u, %c, %%).
+// printf-style: %s takes a const char16_t* (nullptr prints "(null)"), %d/%i
+// a 32-bit int, %u/%x/%X/%o a 32-bit unsigned, %c one UTF-16 unit, %f/%e/%g
+// a double (exactly as C's printf in the "C" locale), %%; flags "-0+ #",
+// width and precision, also as "*". No length modifiers: an unknown
+// conversion is copied as text and takes no argument.
 uint32_t FormatBounded(char16_t* destination, size_t capacity, const char16_t* format, ...);
+uint32_t FormatBoundedV(char16_t* destination, size_t capacity, const char16_t* format,
+                        va_list arguments);
 
 // Length of a terminated text, counting at most `limit` characters.
 size_t TextLength(const char16_t* text, size_t limit = SIZE_MAX);
