@@ -1,0 +1,27 @@
+// The setting-key table: every key a command line may assign, an optional
+// second name, and the handler that carries the assignment out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Carries out one assignment. instance is 0 to 9 for a numbered row (the
+// numbers 1 to 10 in the key) and -1 otherwise; value holds at most 259
+// characters without blanks at either end.
+using SettingHandler = void (*)(int32_t instance, const char16_t* value);
+
+struct SettingKey {
+  const char16_t* key;    // "section.key"; a numbered row holds "%d" once
+  const char16_t* alias;  // second name, or empty
+  SettingHandler handler;
+};
+
+// Instance 0..9 when key equals rowKey with "%d" replaced by 1..10 (no
+// leading zeros, lstrcmpiW); -1 when rowKey is not numbered or nothing fits.
+int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key);
+// Runs the handler of the first row matching key, once; false when no row
+// matches. A key spelled with a literal "%d" matches no numbered row.
+bool DispatchSetting(const char16_t* key, const char16_t* value);
+// The same over a given table.
+bool DispatchSettingIn(const SettingKey* rows, size_t rowCount, const char16_t* key,
+                       const char16_t* value);
