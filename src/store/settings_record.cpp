@@ -207,15 +207,6 @@ bool FieldEqual(const FieldRow& row, const SettingsRecord& a, const SettingsReco
          std::memcmp(leftText, rightText, length * sizeof(char16_t)) == 0;
 }
 
-// The user's documents folder with a trailing backslash, as save.folder's
-// single entry.
-void SetDocumentsFolder(char16_t* list) {
-  TextBuffer folder = {};
-  if (plat::SHGetFolderPathW(plat::kCsidlPersonal, folder) != 0) folder[0] = 0;
-  plat::PathAddBackslashW(folder);
-  SetSingleRecentValue(list, folder);
-}
-
 }  // namespace
 
 void ClearSettings(SettingsRecord* record) { *record = SettingsRecord{}; }
@@ -229,9 +220,16 @@ void SetSingleRecentValue(char16_t* list, const char16_t* value) {
 void SetSaveIniDefaults(SettingsRecord* record) {
   record->save_popupdialog = 2;
   SetSingleRecentValue(record->save_basefilename, u"[%DocName]");
-  SetDocumentsFolder(record->save_folder);
+  SetDefaultSaveFolder(record);
   record->save_filenameindex = 1;
   record->save_filexistact = 1;
+}
+
+void SetDefaultSaveFolder(SettingsRecord* record) {
+  TextBuffer folder = {};
+  if (plat::SHGetFolderPathW(plat::kCsidlPersonal, folder) != 0) folder[0] = 0;
+  plat::PathAddBackslashW(folder);
+  SetSingleRecentValue(record->save_folder, folder);
 }
 
 void SetImageIniDefaults(SettingsRecord* record) {

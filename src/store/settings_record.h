@@ -147,6 +147,9 @@ void SetAdvimageIniDefaults(SettingsRecord* record);
 void SetPaperIniDefaults(SettingsRecord* record);
 void SetEventIniDefaults(SettingsRecord* record);
 void SetMessageIniDefaults(SettingsRecord* record);
+// save.folder's default alone: the user's documents folder with a trailing
+// backslash as the list's single entry.
+void SetDefaultSaveFolder(SettingsRecord* record);
 
 // image.fileformat: files and the command line hold the file code, the record
 // the record code; 2 and 5 are swapped. An unknown code converts to 1.
