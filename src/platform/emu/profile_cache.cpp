@@ -1,0 +1,117 @@
+// The run-wide cache of parsed profile files. A file is parsed once and kept,
+// keyed by its host path and checked against the file's identity, size and
+// times on every use, so that reading all sections of a file costs one parse
+// and an outside change is still seen. A file changed within the last moment
+// could change again without a visible time step, so until it is older than
+// that its bytes are compared as well.
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/emu/emu.h"
+#include "platform/emu/profile.h"
+
+namespace emu::profile {
+namespace {
+
+constexpr int64_t kRacyNanoseconds = 1'000'000'000;  // coarser than any file system's time step
+constexpr size_t kMaxCachedFiles = 64;
+
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+struct Entry {
+  Identity identity;
+  bool racy = true;
+  std::unique_ptr<File> file;
+};
+
+std::unordered_map<std::string, Entry>& Cache() {
+  static std::unordered_map<std::string, Entry> cache;
+  return cache;
+}
+
+uint64_t g_parses = 0;
+
+int64_t Nanoseconds(const timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+int64_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+// The identity of a regular file; false when there is none.
+bool IdentityOf(const std::string& hostPath, Identity* identity) {
+  struct stat info {};
+  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *identity = Identity{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
+                       Nanoseconds(info.st_ctim)};
+  return true;
+}
+
+const File* Remember(const std::string& hostPath, const Identity& identity, std::string bytes) {
+  std::unique_ptr<File> file = Parse(std::move(bytes));
+  ++g_parses;
+  if (file == nullptr) {
+    Forget(hostPath);
+    return nullptr;
+  }
+  auto& cache = Cache();
+  if (cache.size() >= kMaxCachedFiles && cache.find(hostPath) == cache.end()) cache.clear();
+  Entry& entry = cache[hostPath];
+  entry.identity = identity;
+  entry.racy = true;
+  entry.file = std::move(file);
+  return entry.file.get();
+}
+
+}  // namespace
+
+const File* Load(const std::string& hostPath) {
+  Identity identity;
+  if (!IdentityOf(hostPath, &identity)) {
+    Forget(hostPath);
+    return nullptr;
+  }
+  auto& cache = Cache();
+  auto found = cache.find(hostPath);
+  bool known = found != cache.end() && found->second.identity == identity;
+  if (known && !found->second.racy) return found->second.file.get();
+  std::string bytes;
+  if (!ReadWholeFile(hostPath, &bytes)) {
+    Forget(hostPath);
+    return nullptr;
+  }
+  if (known && bytes == found->second.file->bytes) {
+    found->second.racy = Now() - identity.changed < kRacyNanoseconds;
+    return found->second.file.get();
+  }
+  return Remember(hostPath, identity, std::move(bytes));
+}
+
+void Store(const std::string& hostPath, std::string bytes) {
+  Identity identity;
+  if (!IdentityOf(hostPath, &identity)) {
+    Forget(hostPath);
+    return;
+  }
+  Remember(hostPath, identity, std::move(bytes));
+}
+
+void Forget(const std::string& hostPath) { Cache().erase(hostPath); }
+
+uint64_t ParseCount() { return g_parses; }
+
+}  // namespace emu::profile

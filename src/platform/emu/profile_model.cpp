@@ -1,0 +1,215 @@
+// The parsed form of a profile (.ini) file: encoding detection, line
+// splitting and classification, the section and key indexes, and the mapping
+// of a profile file argument to its host path. Everything here is linear in
+// the size of the file.
+#include <string>
+
+#include "platform/emu/codepage.h"
+#include "platform/emu/emu.h"
+#include "platform/emu/profile.h"
+
+namespace emu::profile {
+namespace {
+
+char16_t FoldAscii(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 32) : unit;
+}
+
+std::u16string Fold(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& unit : folded) unit = FoldAscii(unit);
+  return folded;
+}
+
+// Index key of a name within one section: the section number, then the name.
+std::u16string KeyIndexKey(uint32_t section, std::u16string_view name) {
+  std::u16string key;
+  key.reserve(name.size() + 2);
+  key.push_back(static_cast<char16_t>(section >> 16));
+  key.push_back(static_cast<char16_t>(section & 0xFFFF));
+  for (char16_t unit : name) key.push_back(FoldAscii(unit));
+  return key;
+}
+
+std::u16string Decode(const std::string& bytes, Encoding* encoding, uint32_t* textOffset) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    *encoding = Encoding::Utf16Le;
+    *textOffset = 2;
+    size_t units = (bytes.size() - 2) / 2;
+    std::u16string text(units, u'\0');
+    for (size_t i = 0; i < units; ++i) {
+      auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
+      auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
+      text[i] = static_cast<char16_t>(low | (high << 8));
+    }
+    return text;
+  }
+  // Anything else, a UTF-8 or big-endian byte-order mark included, is ANSI.
+  *encoding = Encoding::Ansi;
+  *textOffset = 0;
+  return DecodeCp1252(bytes.data(), bytes.size());
+}
+
+// Classifies the line [begin, contentEnd); a NUL ends what is read of it.
+Line Classify(const std::u16string& text, uint32_t begin, uint32_t contentEnd, uint32_t end) {
+  Line line{begin, contentEnd, end, 0, 0, 0, 0, LineKind::Blank, false};
+  uint32_t stop = begin;
+  while (stop < contentEnd && text[stop] != 0) ++stop;
+  std::u16string_view raw(text.data() + begin, stop - begin);
+  std::u16string_view body = Trim(raw);
+  if (body.empty()) return line;
+  auto at = [&](std::u16string_view part) {
+    return static_cast<uint32_t>(part.data() - text.data());
+  };
+  if (body.front() == u'[') {
+    size_t close = body.rfind(u']');
+    if (close != std::u16string_view::npos && close > 0) {
+      std::u16string_view name = Trim(body.substr(1, close - 1));
+      line.kind = LineKind::Header;
+      line.nameBegin = at(name);
+      line.nameEnd = line.nameBegin + static_cast<uint32_t>(name.size());
+      return line;
+    }
+  }
+  line.kind = body.front() == u';' ? LineKind::Comment : LineKind::Entry;
+  size_t equals = body.find(u'=');
+  std::u16string_view name = Trim(body.substr(0, equals));
+  line.nameBegin = name.empty() ? at(body) : at(name);
+  line.nameEnd = line.nameBegin + static_cast<uint32_t>(name.size());
+  if (equals != std::u16string_view::npos) {
+    std::u16string_view after = body.substr(equals + 1);
+    std::u16string_view value = Trim(after);
+    line.hasValue = true;
+    line.valueBegin = value.empty() ? at(after) : at(value);
+    line.valueEnd = line.valueBegin + static_cast<uint32_t>(value.size());
+  }
+  return line;
+}
+
+void SplitLines(File* file) {
+  const std::u16string& text = file->text;
+  uint32_t size = static_cast<uint32_t>(text.size());
+  uint32_t begin = 0;
+  while (begin < size) {
+    uint32_t contentEnd = begin;
+    while (contentEnd < size && text[contentEnd] != u'\r' && text[contentEnd] != u'\n') {
+      ++contentEnd;
+    }
+    uint32_t end = contentEnd;
+    if (end < size) {
+      bool crlf = text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n';
+      end += crlf ? 2 : 1;
+    }
+    file->lines.push_back(Classify(text, begin, contentEnd, end));
+    begin = end;
+  }
+}
+
+void BuildSections(File* file) {
+  file->sections.push_back(Section{0, 0, false});
+  for (uint32_t i = 0; i < file->lines.size(); ++i) {
+    if (file->lines[i].kind == LineKind::Header) {
+      file->sections.back().lineEnd = i;
+      file->sections.push_back(Section{i, i, true});
+    }
+  }
+  file->sections.back().lineEnd = static_cast<uint32_t>(file->lines.size());
+}
+
+void BuildIndexes(File* file) {
+  for (uint32_t s = 0; s < file->sections.size(); ++s) {
+    const Section& section = file->sections[s];
+    if (section.named) {
+      file->sectionIndex.emplace(Fold(NameOf(*file, file->lines[section.firstLine])), s);
+    }
+    uint32_t first = section.named ? section.firstLine + 1 : section.firstLine;
+    for (uint32_t i = first; i < section.lineEnd; ++i) {
+      const Line& line = file->lines[i];
+      if (line.kind == LineKind::Entry || line.kind == LineKind::Comment) {
+        file->keyIndex.emplace(KeyIndexKey(s, NameOf(*file, line)), i);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool IsBlank(char16_t unit) { return (unit >= 0x09 && unit <= 0x0D) || unit == 0x20 || unit == 0x1A; }
+
+std::u16string_view TrimLeading(std::u16string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  return text.substr(begin);
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+  text = TrimLeading(text);
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
+std::unique_ptr<File> Parse(std::string bytes) {
+  auto file = std::make_unique<File>();
+  file->bytes = std::move(bytes);
+  if (file->bytes.size() > UINT32_MAX / 2) return nullptr;  // offsets are 32-bit
+  file->text = Decode(file->bytes, &file->encoding, &file->textOffset);
+  SplitLines(file.get());
+  BuildSections(file.get());
+  BuildIndexes(file.get());
+  return file;
+}
+
+std::u16string_view Span(const File& file, uint32_t begin, uint32_t end) {
+  return std::u16string_view(file.text.data() + begin, end - begin);
+}
+
+std::u16string_view NameOf(const File& file, const Line& line) {
+  return Span(file, line.nameBegin, line.nameEnd);
+}
+
+std::u16string_view ValueOf(const File& file, const Line& line) {
+  return line.hasValue ? Span(file, line.valueBegin, line.valueEnd) : std::u16string_view();
+}
+
+int32_t FindSection(const File& file, std::u16string_view name) {
+  auto found = file.sectionIndex.find(Fold(name));
+  if (found != file.sectionIndex.end()) return static_cast<int32_t>(found->second);
+  if (!name.empty()) return -1;
+  const Section& unnamed = file.sections.front();
+  for (uint32_t i = unnamed.firstLine; i < unnamed.lineEnd; ++i) {
+    if (file.lines[i].kind != LineKind::Blank) return 0;
+  }
+  return -1;
+}
+
+int32_t FindKey(const File& file, uint32_t section, std::u16string_view key) {
+  auto found = file.keyIndex.find(KeyIndexKey(section, key));
+  return found == file.keyIndex.end() ? -1 : static_cast<int32_t>(found->second);
+}
+
+size_t ByteOffset(const File& file, uint32_t textOffset) {
+  size_t unitSize = file.encoding == Encoding::Utf16Le ? 2 : 1;
+  return file.textOffset + static_cast<size_t>(textOffset) * unitSize;
+}
+
+std::string Encode(const File& file, std::u16string_view text) {
+  if (file.encoding == Encoding::Ansi) return EncodeCp1252(text.data(), text.size());
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+bool ProfileHostPath(const char16_t* file, std::string* hostPath) {
+  std::u16string path = file == nullptr ? u"win.ini" : file;
+  if (path.empty()) return false;
+  if (path.find_first_of(u"\\/:") == std::u16string::npos) path = u"C:\\Windows\\" + path;
+  return ToHostPath(path.c_str(), hostPath);
+}
+
+}  // namespace emu::profile
