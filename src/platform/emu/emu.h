@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace emu {
 
@@ -62,5 +65,24 @@ void SetErrorFromErrno(int error, const std::string& hostPath);
 // letters of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic become
 // their lower-case forms; other characters are returned unchanged.
 char16_t FoldCase(char16_t c);
+
+// Joins host arguments into a Windows command line the way Wine does when
+// it starts a Windows program: an argument with a blank or tab, or an empty
+// one, is quoted; quotes are escaped with backslashes, and backslashes are
+// doubled where they precede a quote. The first argument is taken as is.
+std::u16string BuildCommandLine(const std::vector<std::u16string>& arguments);
+
+// Creates the machine's standard shell folders (documents, roaming
+// application data, common application data, program files) with their
+// parents, as an installed Windows has them. For machine set-up and tests;
+// SHGetFolderPathW itself never creates a folder.
+bool CreateShellFolders();
+
+// Sets (text non-null) or removes (text null) a string value in the
+// machine's registry, creating the key as needed.
+bool RegSetValue(plat::RegRoot root, const char16_t* subKey, const char16_t* valueName,
+                 const char16_t* text);
+// Removes a key with its values and subkeys; true also when it was absent.
+bool RegDeleteKey(plat::RegRoot root, const char16_t* subKey);
 
 }  // namespace emu

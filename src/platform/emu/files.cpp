@@ -1,0 +1,317 @@
+// Files and folders of the emulated machine: attributes, folder creation,
+// copy, move, delete, and file handles with Win32 dispositions.
+//
+// The read-only attribute is the host file's owner write bit; the emulation
+// enforces it itself (the tests run as root, for whom the host would not).
+// Hidden, system and archive are not kept: a writable file reports
+// FILE_ATTRIBUTE_NORMAL. Sharing modes are accepted and not enforced.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/emu/emu.h"
+#include "platform/platform.h"
+
+namespace emu {
+namespace {
+
+constexpr uint32_t kErrorSharingViolation = 32;
+constexpr uint32_t kErrorNotSameDevice = 17;
+constexpr uint32_t kErrorFileExists = 80;
+constexpr uint32_t kErrorNegativeSeek = 131;
+constexpr uintptr_t kHandleBase = 0x4F560000u;  // file handles: base + slot * 4
+
+struct OpenFile {
+  int fd = -1;
+  bool canRead = false;
+  bool canWrite = false;
+};
+
+std::vector<OpenFile> g_files;
+
+bool Fail(uint32_t error) {
+  SetLastError(error);
+  return false;
+}
+
+bool FailFromErrno(const std::string& hostPath) {
+  SetErrorFromErrno(errno, hostPath);
+  return false;
+}
+
+bool IsReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
+
+// Looks a path up: false when it cannot be mapped; *exists tells whether
+// something is there (a missing folder on the way counts as not there).
+bool Lookup(const char16_t* path, std::string* host, struct stat* info, bool* exists) {
+  if (!ToHostPath(path, host)) return false;
+  *exists = lstat(host->c_str(), info) == 0;
+  return true;
+}
+
+OpenFile* FromHandle(plat::Handle handle) {
+  const auto value = reinterpret_cast<uintptr_t>(handle);
+  if (value < kHandleBase || (value - kHandleBase) % 4 != 0) return nullptr;
+  const size_t slot = (value - kHandleBase) / 4;
+  if (slot >= g_files.size() || g_files[slot].fd < 0) return nullptr;
+  return &g_files[slot];
+}
+
+plat::Handle NewHandle(const OpenFile& file) {
+  size_t slot = 0;
+  while (slot < g_files.size() && g_files[slot].fd >= 0) ++slot;
+  if (slot == g_files.size()) g_files.push_back(file);
+  else g_files[slot] = file;
+  return reinterpret_cast<plat::Handle>(kHandleBase + slot * 4);
+}
+
+// Checks a disposition against what is there; sets the error and returns
+// false when Windows would refuse, else gives the open(2) flags to use.
+bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* flags) {
+  switch (disposition) {
+    case plat::kCreateNew:
+      if (exists) return Fail(kErrorFileExists);
+      *flags = O_CREAT | O_EXCL;
+      return true;
+    case plat::kCreateAlways: *flags = O_CREAT | O_TRUNC; return true;
+    case plat::kOpenExisting: *flags = 0; return true;
+    case plat::kOpenAlways: *flags = O_CREAT; return true;
+    case plat::kTruncateExisting:
+      if ((access & plat::kGenericWrite) == 0) return Fail(plat::kErrorInvalidParameter);
+      *flags = O_TRUNC;
+      return true;
+    default:
+      return Fail(plat::kErrorInvalidParameter);
+  }
+}
+
+}  // namespace
+}  // namespace emu
+
+using emu::Fail;
+using emu::FailFromErrno;
+
+uint32_t plat::GetFileAttributesW(const char16_t* path) {
+  std::string host;
+  struct stat info {};
+  bool exists = false;
+  if (!emu::Lookup(path, &host, &info, &exists)) return kInvalidFileAttributes;
+  if (!exists) {
+    emu::SetErrorFromErrno(errno, host);
+    return kInvalidFileAttributes;
+  }
+  if (S_ISDIR(info.st_mode)) return kFileAttributeDirectory;
+  return emu::IsReadOnly(info) ? kFileAttributeReadOnly : kFileAttributeNormal;
+}
+
+// Only the read-only bit of a file has an effect; folders keep their host
+// permissions (a read-only folder does not stop writes on Windows either).
+bool plat::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
+  std::string host;
+  struct stat info {};
+  bool exists = false;
+  if (!emu::Lookup(path, &host, &info, &exists)) return false;
+  if (!exists) return FailFromErrno(host);
+  if (S_ISDIR(info.st_mode)) return true;
+  mode_t mode = info.st_mode & 07777;
+  if ((attributes & kFileAttributeReadOnly) != 0) {
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (chmod(host.c_str(), mode) != 0) return FailFromErrno(host);
+  return true;
+}
+
+bool plat::CreateDirectoryW(const char16_t* path) {
+  std::string host;
+  if (!emu::ToHostPath(path, &host)) return false;
+  if (emu::g_host.mkdir(host.c_str(), 0777) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Fail(kErrorPathNotFound);
+    return FailFromErrno(host);
+  }
+  return true;
+}
+
+// The copy is written whole or not at all, and takes the source's read-only
+// attribute, as on Windows.
+bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
+  std::string source, target;
+  struct stat sourceInfo {}, targetInfo {};
+  bool sourceThere = false, targetThere = false;
+  if (!emu::Lookup(from, &source, &sourceInfo, &sourceThere)) return false;
+  if (!sourceThere) return FailFromErrno(source);
+  if (!S_ISREG(sourceInfo.st_mode)) return Fail(kErrorAccessDenied);
+  if (!emu::Lookup(to, &target, &targetInfo, &targetThere)) return false;
+  if (targetThere) {
+    if (target == source) return Fail(emu::kErrorSharingViolation);
+    if (failIfExists) return Fail(emu::kErrorFileExists);
+    if (!S_ISREG(targetInfo.st_mode) || emu::IsReadOnly(targetInfo)) return Fail(kErrorAccessDenied);
+  }
+  std::string bytes;
+  if (!emu::ReadWholeFile(source, &bytes)) return false;
+  if (!emu::WriteWholeFile(target, bytes)) return false;
+  chmod(target.c_str(), sourceInfo.st_mode & 0777);
+  return true;
+}
+
+bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
+  std::string source, target;
+  struct stat sourceInfo {}, targetInfo {};
+  bool sourceThere = false, targetThere = false;
+  if (!emu::Lookup(from, &source, &sourceInfo, &sourceThere)) return false;
+  if (!sourceThere) return FailFromErrno(source);
+  if (!emu::Lookup(to, &target, &targetInfo, &targetThere)) return false;
+  if (targetThere && target != source) {
+    if ((flags & kMoveFileReplaceExisting) == 0) return Fail(kErrorAlreadyExists);
+    if (S_ISDIR(targetInfo.st_mode) || emu::IsReadOnly(targetInfo)) return Fail(kErrorAccessDenied);
+    if (S_ISDIR(sourceInfo.st_mode)) return Fail(kErrorAccessDenied);
+  }
+  if (emu::g_host.rename(source.c_str(), target.c_str()) != 0) {
+    if (errno == EXDEV) return Fail(emu::kErrorNotSameDevice);
+    if (errno == EINVAL) return Fail(kErrorAccessDenied);  // a folder into itself
+    return FailFromErrno(target);
+  }
+  return true;
+}
+
+bool plat::DeleteFileW(const char16_t* path) {
+  std::string host;
+  struct stat info {};
+  bool exists = false;
+  if (!emu::Lookup(path, &host, &info, &exists)) return false;
+  if (!exists) return FailFromErrno(host);
+  if (S_ISDIR(info.st_mode) || emu::IsReadOnly(info)) return Fail(kErrorAccessDenied);
+  if (emu::g_host.unlink(host.c_str()) != 0) return FailFromErrno(host);
+  return true;
+}
+
+// Win32 dispositions and last-error conventions: CREATE_ALWAYS and
+// OPEN_ALWAYS report ERROR_ALREADY_EXISTS when the file was there. Write
+// access to a read-only file, and any open of a folder, is refused. A new
+// file created with the read-only attribute is read-only for later opens.
+plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t /*share*/,
+                               uint32_t disposition, uint32_t attributes) {
+  std::string host;
+  struct stat info {};
+  bool exists = false;
+  if (!emu::Lookup(path, &host, &info, &exists)) return kInvalidHandle;
+  int flags = 0;
+  if (!emu::DispositionFlags(disposition, access, exists, &flags)) return kInvalidHandle;
+  if (exists) {
+    const bool writes = (access & kGenericWrite) != 0 || disposition == kCreateAlways;
+    if (S_ISDIR(info.st_mode) || (writes && emu::IsReadOnly(info))) {
+      Fail(kErrorAccessDenied);
+      return kInvalidHandle;
+    }
+  }
+  emu::OpenFile file;
+  file.canRead = (access & kGenericRead) != 0;
+  file.canWrite = (access & kGenericWrite) != 0;
+  flags |= file.canWrite ? (file.canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  const mode_t mode = (attributes & kFileAttributeReadOnly) != 0 ? 0444 : 0666;
+  file.fd = emu::g_host.open(host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (file.fd < 0) {
+    if (errno == ENOENT && (flags & O_CREAT) != 0) {
+      Fail(kErrorPathNotFound);
+    } else {
+      emu::SetErrorFromErrno(errno, host);
+    }
+    return kInvalidHandle;
+  }
+  const bool reportExisting = exists && (disposition == kCreateAlways || disposition == kOpenAlways);
+  emu::SetLastError(reportExisting ? kErrorAlreadyExists : kErrorSuccess);
+  return emu::NewHandle(file);
+}
+
+bool plat::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* read) {
+  if (read != nullptr) *read = 0;
+  emu::OpenFile* file = emu::FromHandle(handle);
+  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  if (!file->canRead) return Fail(kErrorAccessDenied);
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = emu::g_host.read(file->fd, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailFromErrno("");
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  if (read != nullptr) *read = done;
+  return true;
+}
+
+bool plat::WriteFile(Handle handle, const void* buffer, uint32_t count, uint32_t* written) {
+  if (written != nullptr) *written = 0;
+  emu::OpenFile* file = emu::FromHandle(handle);
+  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  if (!file->canWrite) return Fail(kErrorAccessDenied);
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = emu::g_host.write(file->fd, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      if (written != nullptr) *written = done;
+      return FailFromErrno("");
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  if (written != nullptr) *written = done;
+  return true;
+}
+
+bool plat::SetFilePointerEx(Handle handle, int64_t distance, int64_t* newPosition, uint32_t method) {
+  emu::OpenFile* file = emu::FromHandle(handle);
+  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  int whence = SEEK_SET;
+  if (method == kFileCurrent) whence = SEEK_CUR;
+  else if (method == kFileEnd) whence = SEEK_END;
+  else if (method != kFileBegin) return Fail(kErrorInvalidParameter);
+  const off_t here = lseek(file->fd, 0, SEEK_CUR);
+  struct stat info {};
+  if (here < 0 || fstat(file->fd, &info) != 0) return FailFromErrno("");
+  const int64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? here : info.st_size);
+  if ((distance < 0 && base + distance < 0) || (distance > 0 && base > INT64_MAX - distance)) {
+    return Fail(emu::kErrorNegativeSeek);
+  }
+  const off_t at = lseek(file->fd, static_cast<off_t>(base + distance), SEEK_SET);
+  if (at < 0) return FailFromErrno("");
+  if (newPosition != nullptr) *newPosition = at;
+  return true;
+}
+
+bool plat::SetEndOfFile(Handle handle) {
+  emu::OpenFile* file = emu::FromHandle(handle);
+  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  if (!file->canWrite) return Fail(kErrorAccessDenied);
+  const off_t here = lseek(file->fd, 0, SEEK_CUR);
+  if (here < 0 || ftruncate(file->fd, here) != 0) return FailFromErrno("");
+  return true;
+}
+
+uint32_t plat::GetFileSize(Handle handle, uint32_t* high) {
+  emu::OpenFile* file = emu::FromHandle(handle);
+  struct stat info {};
+  if (file == nullptr || fstat(file->fd, &info) != 0) {
+    emu::SetLastError(kErrorInvalidHandle);
+    return 0xFFFFFFFFu;
+  }
+  const auto size = static_cast<uint64_t>(info.st_size);
+  if (high != nullptr) *high = static_cast<uint32_t>(size >> 32);
+  emu::SetLastError(kErrorSuccess);
+  return static_cast<uint32_t>(size);
+}
+
+bool plat::CloseHandle(Handle handle) {
+  emu::OpenFile* file = emu::FromHandle(handle);
+  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  const int fd = file->fd;
+  file->fd = -1;
+  if (emu::g_host.close(fd) != 0 && errno != EINTR) return FailFromErrno("");
+  return true;
+}
