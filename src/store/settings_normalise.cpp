@@ -24,14 +24,18 @@ void CapUnsigned(Field* field, uint32_t limit) {
   if (static_cast<uint32_t>(*field) > limit) *field = static_cast<Field>(limit);
 }
 
-// Drops whole entries that would leave no room for the list's closing empty
-// entry, so that the list is ended within its buffer.
+// Ends the list within its buffer: an older entry that leaves no room for the
+// closing empty entry is dropped whole; the current value (the first entry)
+// is cut instead, so that it survives.
 void EndRecentList(char16_t* list) {
   size_t at = 0;
   while (at < kRecentListCapacity && list[at] != 0) {
     size_t end = at;
     while (end < kRecentListCapacity && list[end] != 0) ++end;
-    if (end + 1 >= kRecentListCapacity) break;  // no room for the closing entry
+    if (end + 1 >= kRecentListCapacity) {  // no room for the closing entry
+      if (at == 0) at = kRecentListCapacity - 2;
+      break;
+    }
     at = end + 1;
   }
   if (at < kRecentListCapacity) {
