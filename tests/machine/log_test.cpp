@@ -1,0 +1,181 @@
+// The diagnostic log on an emulated machine: configure.ini's eventlog
+// section, the log file's byte-order mark and time prefix, the debugger
+// output, and the cut of long messages.
+#include "util/log.h"
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "machine_fixture.h"
+
+namespace {
+
+constexpr char16_t kConfigure[] = u"C:\\Program Files\\qxpfaxprinter50\\configure.ini";
+constexpr char16_t kLogFile[] = u"C:\\Logs\\ovrix.log";
+
+std::string Utf16(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+class Log : public EmulatedMachine {
+ protected:
+  void SetUp() override {
+    EmulatedMachine::SetUp();
+    debugLog_ = root_ + "/debug-output.txt";
+    setenv("OVRIXEMU_DEBUG_LOG", debugLog_.c_str(), 1);
+    setenv("OVRIXEMU_LOCAL_TIME", "09:05:03", 1);
+    MakeFolder(u"C:\\Logs");
+  }
+  void TearDown() override {
+    unsetenv("OVRIXEMU_DEBUG_LOG");
+    unsetenv("OVRIXEMU_LOCAL_TIME");
+    EmulatedMachine::TearDown();
+  }
+
+  // Writes the eventlog keys given as key/value pairs to configure.ini.
+  void Configure(std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys) {
+    MakeFolder(u"C:\\Program Files\\qxpfaxprinter50");
+    for (const auto& [key, value] : keys) {
+      ASSERT_TRUE(plat::WritePrivateProfileStringW(u"eventlog", key, value, kConfigure));
+    }
+  }
+
+  std::string DebugOutput() const {
+    std::ifstream in(debugLog_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string debugLog_;
+};
+
+TEST_F(Log, WithoutConfigureIniOnlyDebugPrintIsSent) {
+  LogConfig config;
+  std::memset(&config, 0x55, sizeof config);
+  EXPECT_FALSE(LoadLogConfig(&config));
+  EXPECT_NE(config.marker, kLogMarker);
+  EXPECT_EQ(config.ui, 0);
+  EXPECT_EQ(config.logFile[0], 0);
+
+  const auto before = Snapshot();
+  LogPrint(u"GenerateGPDFile(%s) failed", u"C:\\x.gpd");
+  EXPECT_EQ(DebugOutput(), "");
+  EXPECT_EQ(Snapshot(), before);
+  DebugPrint(u"printercfg: bRet = %d", 0);
+  EXPECT_EQ(DebugOutput(), "printercfg: bRet = 0\n");
+}
+
+TEST_F(Log, BareLogFileNameTurnsLoggingOff) {
+  Configure({{u"logfile", u"  ovrix.log  "}, {u"ui", u"1"}});
+  LogConfig config;
+  EXPECT_FALSE(LoadLogConfig(&config));
+  EXPECT_NE(config.marker, kLogMarker);
+  LogPrint(u"message");
+  EXPECT_EQ(DebugOutput(), "");
+  EXPECT_FALSE(FileExists(u"C:\\Logs\\ovrix.log"));
+}
+
+TEST_F(Log, EmptyLogFileSendsBareMessageToDebugger) {
+  Configure({{u"logfile", u""}, {u"ui", u"1"}});
+  LogPrint(u"GenerateGPDFile(%s) failed", u"C:\\d\\q.gpd");
+  EXPECT_EQ(DebugOutput(), "GenerateGPDFile(C:\\d\\q.gpd) failed\n");  // emulation adds "\n"
+}
+
+TEST_F(Log, CategoryFlags) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<const char16_t*, const char16_t*>> keys;
+    int32_t ui, render, ovrixsrv, portmon, setup, uninstall;
+  } const cases[] = {
+      {"all off", {}, 0, 0, 0, 0, 0, 0},
+      {"individual keys",
+       {{u"ui", u"1"}, {u"render", u"0"}, {u"ovrixsrv", u"3"}, {u"portmon", u"0"}, {u"setup", u"-1"}, {u"uninstall", u"1"}},
+       1, 0, 3, 0, -1, 1},
+      {"enable overrides ui=0 and skips uninstall",
+       {{u"enable", u"1"}, {u"ui", u"0"}, {u"uninstall", u"1"}},
+       1, 1, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::WritePrivateProfileStringW(u"eventlog", nullptr, nullptr, kConfigure);
+    Configure(c.keys);
+    Configure({{u"logfile", u"  C:\\Logs\\ovrix.log "}});
+    LogConfig config;
+    EXPECT_TRUE(LoadLogConfig(&config));
+    EXPECT_EQ(config.marker, kLogMarker);
+    EXPECT_EQ(std::u16string(config.logFile), kLogFile);
+    EXPECT_EQ(config.ui, c.ui);
+    EXPECT_EQ(config.render, c.render);
+    EXPECT_EQ(config.ovrixsrv, c.ovrixsrv);
+    EXPECT_EQ(config.portmon, c.portmon);
+    EXPECT_EQ(config.setup, c.setup);
+    EXPECT_EQ(config.uninstall, c.uninstall);
+  }
+}
+
+TEST_F(Log, EntriesGoToTheLogFileWithTimePrefix) {
+  Configure({{u"logfile", kLogFile}, {u"enable", u"1"}, {u"ui", u"0"}});
+  LogPrint(u"first %d", 1);
+  EXPECT_EQ(FileBytes(kLogFile), "\xFF\xFE" + Utf16(u"9:05:03---first 1\r\n"));
+  setenv("OVRIXEMU_LOCAL_TIME", "23:59:07", 1);
+  LogPrint(u"second");
+  EXPECT_EQ(FileBytes(kLogFile),
+            "\xFF\xFE" + Utf16(u"9:05:03---first 1\r\n23:59:07---second\r\n"));
+  EXPECT_EQ(DebugOutput(), "");
+}
+
+TEST_F(Log, ConfigurationIsReadForEveryMessage) {
+  Configure({{u"logfile", kLogFile}, {u"ui", u"0"}});
+  LogPrint(u"off");
+  EXPECT_FALSE(FileExists(kLogFile));
+  Configure({{u"ui", u"1"}});
+  LogPrint(u"on");
+  EXPECT_EQ(FileBytes(kLogFile), "\xFF\xFE" + Utf16(u"9:05:03---on\r\n"));
+}
+
+TEST_F(Log, ExistingLogFileIsAppendedWithoutByteOrderMark) {
+  PutFile(kLogFile, "old");
+  Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
+  LogPrint(u"new");
+  EXPECT_EQ(FileBytes(kLogFile), "old" + Utf16(u"9:05:03---new\r\n"));
+}
+
+TEST_F(Log, LongMessageIsCutAndStillEndsTheLine) {
+  Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
+  const std::u16string longText(1500, u'm');
+  LogPrint(u"%s", longText.c_str());
+  EXPECT_EQ(FileBytes(kLogFile),
+            "\xFF\xFE" + Utf16(u"9:05:03---" + longText.substr(0, 1024) + u"\r\n"));
+
+  DebugPrint(u"%s", longText.c_str());
+  EXPECT_EQ(DebugOutput(), std::string(260, 'm') + "\n");
+}
+
+TEST_F(Log, AppendLogLineRefusals) {
+  LogConfig config{};
+  config.marker = kLogMarker;
+  const char16_t text[] = u"x\r\n";
+  const auto before = Snapshot();
+  for (const char16_t* path : {u"", u"C:", u"C:\\Missing\\x.log"}) {
+    SCOPED_TRACE(emu::ToUtf8(path));
+    CopyBounded(config.logFile, kTextCapacity, path);
+    EXPECT_FALSE(AppendLogLine(&config, text, 6));
+  }
+  CopyBounded(config.logFile, kTextCapacity, kLogFile);
+  EXPECT_FALSE(AppendLogLine(&config, nullptr, 6));
+  EXPECT_FALSE(AppendLogLine(&config, text, 0));
+  EXPECT_FALSE(AppendLogLine(nullptr, text, 6));
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(AppendLogLine(&config, text, 6));
+  EXPECT_EQ(FileBytes(kLogFile), "\xFF\xFE" + Utf16(u"9:05:03---x\r\n"));
+}
+
+}  // namespace
