@@ -236,6 +236,15 @@ std::string FormsText(const SpoolerState& state) {
   return out;
 }
 
+// Every change touches one file (removing a printer also its default, which
+// a load ignores once the printer is gone), so writing only the files whose
+// text changed keeps the state consistent when a write fails.
+bool WriteIfChanged(const char* name, const std::string& text) {
+  std::string current;
+  if (ReadWholeFile(FilePath(name), &current) && current == text) return true;
+  return WriteWholeFile(FilePath(name), text);
+}
+
 }  // namespace
 
 bool MakeHostFolders(const std::string& path) {
@@ -265,11 +274,8 @@ bool SaveSpooler(const SpoolerState& state) {
     return false;
   }
   std::string user = "# The user's printer settings\ndefault=" + EscapeText(state.defaultPrinter) + "\n";
-  bool ok = WriteWholeFile(FilePath("printers.txt"), PrintersText(state)) &&
-            WriteWholeFile(FilePath("forms.txt"), FormsText(state)) &&
-            WriteWholeFile(FilePath("user.txt"), user);
-  if (!ok) SetLastError(plat::kErrorAccessDenied);
-  return ok;
+  return WriteIfChanged("printers.txt", PrintersText(state)) &&
+         WriteIfChanged("forms.txt", FormsText(state)) && WriteIfChanged("user.txt", user);
 }
 
 bool SameName(const std::u16string& a, const char16_t* b) {
