@@ -1,0 +1,139 @@
+// The contract tests' environment: the machine they run on, scratch folders,
+// raw file access and the Windows/Wine difference marker.
+#include "contract_env.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+#ifndef _WIN32
+#include <filesystem>
+#include <system_error>
+#endif
+
+namespace contract {
+namespace {
+
+#ifndef _WIN32
+// On Linux every contract test runs on one emulated machine in a temporary
+// root, made before main and removed at exit.
+struct EmulatedRoot {
+  std::string path;
+  EmulatedRoot() {
+    char pattern[] = "/tmp/ovrix-contract-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    path = pattern;
+    setenv("OVRIXEMU_ROOT", path.c_str(), 1);
+  }
+  ~EmulatedRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+EmulatedRoot g_root;
+#endif
+
+const ::testing::TestInfo* g_scratchOwner = nullptr;
+std::u16string g_scratch;
+unsigned g_scratchCount = 0;
+
+std::u16string Decimal(unsigned value, int width) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0 || static_cast<int>(digits.size()) < width);
+  return digits;
+}
+
+// A folder name unique to this run: the local time, then a counter.
+std::u16string NextScratch() {
+  static std::u16string stamp;
+  if (stamp.empty()) {
+    plat::SystemTime now{};
+    plat::GetLocalTime(&now);
+    stamp = Decimal(now.wYear, 4) + Decimal(now.wMonth, 2) + Decimal(now.wDay, 2) +
+            Decimal(now.wHour, 2) + Decimal(now.wMinute, 2) + Decimal(now.wSecond, 2) +
+            Decimal(now.wMilliseconds, 3);
+  }
+  return u"C:\\ovrixtest\\" + stamp + u"_" + Decimal(++g_scratchCount, 3);
+}
+
+}  // namespace
+
+const char16_t* ScratchFolder() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test != g_scratchOwner || g_scratch.empty()) {
+    static bool machineReady = plat::MachineInit();
+    EXPECT_TRUE(machineReady);
+    plat::CreateDirectoryW(u"C:\\ovrixtest");
+    do {
+      g_scratch = NextScratch();
+    } while (!plat::CreateDirectoryW(g_scratch.c_str()) && g_scratchCount < 100000);
+    g_scratchOwner = test;
+  }
+  return g_scratch.c_str();
+}
+
+std::u16string ScratchPath(const char16_t* name) {
+  return std::u16string(ScratchFolder()) + u"\\" + name;
+}
+
+bool WriteBytes(const std::u16string& path, const std::string& bytes) {
+  plat::Handle file = plat::CreateFileW(path.c_str(), plat::kGenericWrite, plat::kFileShareNone,
+                                        plat::kCreateAlways, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return false;
+  uint32_t written = 0;
+  bool ok = bytes.empty() ||
+            (plat::WriteFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &written) &&
+             written == bytes.size());
+  return plat::CloseHandle(file) && ok;
+}
+
+std::string ReadBytes(const std::u16string& path, bool* exists) {
+  if (exists != nullptr) *exists = false;
+  plat::Handle file = plat::CreateFileW(path.c_str(), plat::kGenericRead, plat::kFileShareRead,
+                                        plat::kOpenExisting, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return std::string();
+  if (exists != nullptr) *exists = true;
+  std::string bytes(plat::GetFileSize(file, nullptr), '\0');
+  uint32_t read = 0;
+  if (!bytes.empty() &&
+      !plat::ReadFile(file, bytes.data(), static_cast<uint32_t>(bytes.size()), &read)) {
+    read = 0;
+  }
+  bytes.resize(read);
+  plat::CloseHandle(file);
+  return bytes;
+}
+
+bool FileExists(const std::u16string& path) {
+  uint32_t attributes = plat::GetFileAttributesW(path.c_str());
+  return attributes != plat::kInvalidFileAttributes &&
+         (attributes & plat::kFileAttributeDirectory) == 0;
+}
+
+bool UnderWine() {
+  const char* flag = std::getenv("OVRIX_UNDER_WINE");
+  return flag != nullptr && flag[0] == '1';
+}
+
+WineDifference::WineDifference(const char* reason) : reason_(reason) {
+  if (UnderWine()) {
+    reporter_ = new ::testing::ScopedFakeTestPartResultReporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures_);
+  }
+}
+
+WineDifference::~WineDifference() {
+  if (reporter_ == nullptr) return;
+  delete reporter_;
+  const char* outcome = failures_.size() > 0 ? "differs as expected" : "did not differ this time";
+  std::printf("[ WINE DIFF] %s: %s (%d expectation(s) differ)\n", reason_, outcome,
+              failures_.size());
+  ::testing::Test::RecordProperty("known_wine_difference", reason_);
+}
+
+}  // namespace contract
