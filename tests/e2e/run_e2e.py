@@ -1,0 +1,477 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end cases of cases.py against a build of ovrixcfg.
+
+    run_e2e.py --backend linux --build build/linux
+    run_e2e.py --backend wine  --build build/windows
+
+Backend linux: every case gets a fresh emulated machine (a new OVRIXEMU_ROOT
+made by `ovrixemu init` and the standard printers). Backend wine: one Wine
+prefix per build tree (<build>/e2e-wineprefix, made once by wine-run.sh and
+kept with a persistent wineserver); the setup program ovrixemu.exe installs
+the standard printers once per run, and between cases the runner removes the
+folders the cases use and restores what a case changed (printers, uninstall
+string, default printer).
+
+Per case: prepare, snapshot the machine's drive C, run the tool, snapshot
+again, then check the exit code, the expected files, the default printer,
+that the tool printed nothing and that nothing changed outside the paths the
+case expects. One line per case, then "N passed, N failed" (", N skipped"
+when cases are known platform differences of this backend).
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import cases as table  # noqa: E402
+
+FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
+WINE_RUN = os.path.join(os.path.dirname(HERE), "wine", "wine-run.sh")
+TIMEOUT = 60
+
+STANDARD = [(table.QX, "qxfax.gpd", {}), (table.PLAIN, "plain.gpd", {})]
+# One driver per data file: queues of one driver share its data file.
+DRIVERS = {"qxfax.gpd": "Qx Fax Test Driver", "plain.gpd": "Plain Test Driver"}
+STANDARD_CONNECTION = (table.CONNECTION, "qxfax.gpd", {"connection": True})
+PLACEHOLDERS = ("%APPDATA%", "%PROGRAMDATA%", "%PROGRAMFILES%")
+
+
+class SetupError(Exception):
+    """The machine could not be prepared: the case fails before the tool runs."""
+
+
+# ---- Windows paths on a drive C folder ------------------------------------
+
+def find_user(drive_c):
+    """The user whose profile the machine made (the one with AppData)."""
+    users = os.path.join(drive_c, "users")
+    names = sorted(os.listdir(users)) if os.path.isdir(users) else []
+    for name in names:
+        if os.path.isdir(os.path.join(users, name, "AppData")):
+            return name
+    raise SetupError("no user profile with AppData under " + users)
+
+
+def expand(winpath, user):
+    return (winpath.replace("%APPDATA%", "C:\\users\\" + user + "\\AppData\\Roaming")
+            .replace("%PROGRAMDATA%", "C:\\ProgramData")
+            .replace("%PROGRAMFILES%", "C:\\Program Files"))
+
+
+def to_host(drive_c, winpath, user):
+    """Host path of a drive C path; existing components match without regard
+    to case, as on Windows."""
+    path = expand(winpath, user)
+    if not path[:2].upper() == "C:":
+        raise SetupError("not a drive C path: " + winpath)
+    host = drive_c
+    for part in path[2:].replace("/", "\\").split("\\"):
+        if part in ("", "."):
+            continue
+        exact = os.path.join(host, part)
+        if not os.path.lexists(exact) and os.path.isdir(host):
+            for entry in os.listdir(host):
+                if entry.casefold() == part.casefold():
+                    exact = os.path.join(host, entry)
+                    break
+        host = exact
+    return host
+
+
+# ---- snapshots -----------------------------------------------------------
+
+def snapshot(top, skip):
+    """Every entry under top: folders, links and files (size and time)."""
+    entries = {}
+    for folder, dirs, files in os.walk(top):
+        rel_folder = os.path.relpath(folder, top)
+        if any(rel_folder == s or rel_folder.startswith(s + os.sep) for s in skip):
+            dirs[:] = []
+            continue
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            rel = os.path.normpath(os.path.join(rel_folder, name))
+            st = os.lstat(path)
+            if os.path.islink(path):
+                entries[rel] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                entries[rel] = ("folder",)
+            else:
+                entries[rel] = ("file", st.st_size, st.st_mtime_ns, st.st_mode & 0o777)
+    return entries
+
+
+def changes(before, after):
+    out = []
+    for rel in sorted(set(before) | set(after)):
+        if rel not in before:
+            out.append(("created", rel))
+        elif rel not in after:
+            out.append(("removed", rel))
+        elif before[rel] != after[rel]:
+            out.append(("changed", rel))
+    return out
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def digest(data):
+    return hashlib.sha1(data).hexdigest()[:10] if data is not None else "none"
+
+
+def show_bytes(data, limit=120):
+    if data is None:
+        return "no file"
+    text = repr(data[:limit])
+    return text + ("..." if len(data) > limit else "")
+
+
+# ---- backends ------------------------------------------------------------
+
+class Backend:
+    """What a backend offers the runner; see LinuxBackend and WineBackend."""
+    name = ""
+    connections = False
+    limits = {}
+
+    def run_emu(self, *args, check=True):
+        proc = subprocess.run(self.emu_command(list(args)), env=self.env, capture_output=True,
+                              timeout=TIMEOUT)
+        out = proc.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        if check and proc.returncode != 0:
+            raise SetupError("ovrixemu %s: exit %d: %s" % (
+                " ".join(args), proc.returncode, proc.stderr.decode("utf-8", "replace").strip()))
+        return proc.returncode, out
+
+    def add_printer(self, name, data, options):
+        args = ["add-printer", name, "--driver-data", self.data_file(data), "--driver", DRIVERS[data]]
+        if options.get("connection"):
+            args.append("--connection")
+        self.run_emu(*args)
+
+    def default_printer(self):
+        _, out = self.run_emu("default", check=False)
+        return out.strip("\n")
+
+    def host(self, winpath):
+        return to_host(self.drive_c, winpath, self.user)
+
+    def prep(self, steps):
+        for step in steps:
+            kind = step[0]
+            if kind == "printer":
+                self.add_printer(step[1], step[2], step[3])
+            elif kind == "remove":
+                self.run_emu("remove-printer", step[1])
+            elif kind == "setdefault":
+                self.run_emu("default", step[1])
+            elif kind == "uninstall":
+                self.run_emu("set-uninstall-string", step[1])
+            elif kind == "file":
+                path = self.host(step[1])
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(step[2])
+            elif kind == "folder":
+                os.makedirs(self.host(step[1]), exist_ok=True)
+            else:
+                raise SetupError("unknown prep step " + kind)
+
+    def run_tool(self, args):
+        proc = subprocess.run(self.tool_command(args), env=self.env, capture_output=True,
+                              timeout=TIMEOUT)
+        return proc.returncode, proc.stdout, self.tool_stderr(proc.stderr)
+
+    def tool_stderr(self, err):
+        return err
+
+
+class LinuxBackend(Backend):
+    """A fresh emulated machine per case, in a temporary folder."""
+    name = "linux"
+    connections = True
+
+    def __init__(self, tool, emu):
+        self.tool, self.emu = tool, emu
+        self.temp = None
+
+    def emu_command(self, args):
+        return [self.emu] + args
+
+    def tool_command(self, args):
+        return [self.tool] + args
+
+    def data_file(self, name):
+        return os.path.join(FIXTURES, name)
+
+    def start(self):
+        pass
+
+    def prepare(self, case):
+        self.finish_case()
+        self.temp = tempfile.mkdtemp(prefix="ovrix-e2e-")
+        root = os.path.join(self.temp, "machine")
+        self.env = dict(os.environ, OVRIXEMU_ROOT=root)
+        self.env.pop("OVRIXEMU_DEBUG_LOG", None)
+        self.run_emu("init")
+        self.drive_c = os.path.join(root, "drive_c")
+        self.user = find_user(self.drive_c)
+        for name, data, options in STANDARD + [STANDARD_CONNECTION]:
+            self.add_printer(name, data, options)
+        self.prep(case["prep"])
+
+    def snapshot_top(self):
+        # The whole folder around the machine: a path that escaped drive C
+        # or the machine's root shows up too. The spooler and registry store
+        # under system/ is the machine's own state, checked through the
+        # default printer instead.
+        return self.temp, [os.path.join("machine", "system")]
+
+    def finish_case(self):
+        if self.temp:
+            shutil.rmtree(self.temp, ignore_errors=True)
+            self.temp = None
+
+    def stop(self):
+        self.finish_case()
+
+
+class WineBackend(Backend):
+    """One Wine prefix for the run; cases share it and are reset between."""
+    name = "wine"
+    connections = False
+
+    def __init__(self, tool, emu, prefix):
+        self.tool, self.emu, self.prefix = tool, emu, prefix
+        self.env = dict(os.environ, OVRIX_WINEPREFIX=prefix)
+        self.drive_c = os.path.join(prefix, "drive_c")
+        self.dirty_printers = False
+        self.dirty_uninstall = False
+        self.standard_default = None
+
+    def emu_command(self, args):
+        return ["bash", WINE_RUN, self.emu] + args
+
+    def tool_command(self, args):
+        return ["bash", WINE_RUN, self.tool] + args
+
+    def data_file(self, name):
+        return "Z:" + os.path.join(FIXTURES, name).replace("/", "\\")
+
+    def tool_stderr(self, err):
+        # Wine's own complaints are not the tool's output.
+        lines = [l for l in err.decode("utf-8", "replace").splitlines()
+                 if not l.startswith(("wine:", "err:", "fixme:", "warn:"))]
+        return "\n".join(lines).encode()
+
+    def start(self):
+        self.run_emu("init")
+        self.user = find_user(self.drive_c)
+        self.reset_printers()
+        self.standard_default = self.default_printer()
+
+    def reset_printers(self):
+        names = {table.QX, table.PLAIN, table.CONNECTION}
+        for row in table.CASES:
+            names.update(step[1] for step in row["prep"] if step[0] == "printer")
+        for name in sorted(names):
+            self.run_emu("remove-printer", name, check=False)
+        for name, data, options in STANDARD:
+            self.add_printer(name, data, options)
+        self.dirty_printers = False
+
+    def reset_paths(self):
+        """Folders the cases create or expect: removed before every case."""
+        tops = set()
+        for row in table.CASES:
+            paths = list(row["files"]) + [s[1] for s in row["prep"] if s[0] in ("file", "folder")]
+            for path in paths:
+                for placeholder in PLACEHOLDERS:
+                    if path.startswith(placeholder + "\\"):
+                        first = path[len(placeholder) + 1:].split("\\")[0]
+                        tops.add(placeholder + "\\" + first)
+            for placeholder in ("%APPDATA%", "%PROGRAMDATA%"):
+                tops.add(placeholder + "\\" + row["product"])
+        return sorted(tops)
+
+    def prepare(self, case):
+        for top in self.reset_paths():
+            path = self.host(top)
+            if os.path.lexists(path):
+                shutil.rmtree(path)
+        if self.dirty_uninstall:
+            self.run_emu("remove-uninstall-string")
+            self.dirty_uninstall = False
+        if self.dirty_printers:
+            self.reset_printers()
+        if self.default_printer() != self.standard_default:
+            self.run_emu("default", self.standard_default)
+        steps = [s[0] for s in case["prep"]]
+        self.dirty_printers = any(k in ("printer", "remove") for k in steps)
+        self.dirty_uninstall = "uninstall" in steps
+        self.prep(case["prep"])
+
+    def snapshot_top(self):
+        return self.drive_c, []
+
+    def finish_case(self):
+        pass
+
+    def stop(self):
+        pass
+
+
+# ---- one case --------------------------------------------------------------
+
+def check_case(backend, case):
+    """Runs one case; returns the list of failures (empty: passed)."""
+    failures = []
+    backend.prepare(case)
+    top, skip = backend.snapshot_top()
+    expected = {path: (backend.host(path), want) for path, want in case["files"].items()}
+    before_bytes = {path: read_bytes(host) for path, (host, _) in expected.items()}
+    default_before = backend.default_printer()
+    if "default" in case and default_before == case["default"]:
+        failures.append("the default printer is already %r before the run" % default_before)
+    before = snapshot(top, skip)
+
+    code, out, err = backend.run_tool(case["args"])
+
+    after = snapshot(top, skip)
+    if code != case["exit"]:
+        failures.append("exit code %d, expected %d" % (code, case["exit"]))
+    if out or err:
+        failures.append("the tool printed something: %r %r" % (out[:200], err[:200]))
+    for path, (host, want) in expected.items():
+        failures += check_file(path, host, want, before_bytes[path])
+    default_after = backend.default_printer()
+    want_default = case.get("default", default_before)
+    if default_after != want_default:
+        failures.append("default printer %r, expected %r" % (default_after, want_default))
+    failures += unexpected_changes(top, before, after, [host for host, _ in expected.values()])
+    return failures
+
+
+def check_file(path, host, want, before):
+    now = read_bytes(host)
+    if want == table.ABSENT:
+        return [] if not os.path.lexists(host) else [path + " exists, expected absent"]
+    if want == table.FOLDER:
+        return [] if os.path.isdir(host) else [path + " is no folder"]
+    if want == table.NO_FILES:
+        if not os.path.lexists(host):
+            return []
+        if not os.path.isdir(host):
+            return [path + " is no folder"]
+        found = [os.path.join(d, f) for d, _, files in os.walk(host) for f in files]
+        return [path + " holds files: " + ", ".join(os.path.relpath(f, host) for f in found)] \
+            if found else []
+    if want == table.UNCHANGED:
+        if before is None:
+            return [path + " did not exist before the run (table error)"]
+        return [] if now == before else [path + " changed: %s" % show_bytes(now)]
+    if now != want:
+        return [path + ": %s, expected %s" % (show_bytes(now), show_bytes(want))]
+    return []
+
+
+def unexpected_changes(top, before, after, allowed_hosts):
+    """Changes at paths no expectation names (folders above them may appear)."""
+    allowed = set()
+    for host in allowed_hosts:
+        rel = os.path.relpath(host, top)
+        while rel not in ("", ".", os.pardir):
+            allowed.add(rel)
+            rel = os.path.dirname(rel)
+    # A folder the case expects to be made may come with its parents; only
+    # entries inside it are suspects.
+    return ["unexpected: %s %s" % (what, rel) for what, rel in changes(before, after)
+            if rel not in allowed]
+
+
+# ---- main ------------------------------------------------------------------
+
+def make_backend(args):
+    exe = ".exe" if args.backend == "wine" else ""
+    tool = args.tool or os.path.join(args.build, "ovrixcfg" + exe)
+    emu = args.emu or os.path.join(args.build, "ovrixemu" + exe)
+    for path in (tool, emu):
+        if not os.path.isfile(path):
+            sys.exit("run_e2e.py: missing " + path)
+    if args.backend == "linux":
+        return LinuxBackend(os.path.abspath(tool), os.path.abspath(emu))
+    prefix = args.prefix or os.path.join(args.build, "e2e-wineprefix")
+    return WineBackend(os.path.abspath(tool), os.path.abspath(emu), os.path.abspath(prefix))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--backend", choices=("linux", "wine"), required=True)
+    parser.add_argument("--build", required=True, help="build folder holding ovrixcfg and ovrixemu")
+    parser.add_argument("--tool", help="the tool (default: BUILD/ovrixcfg[.exe])")
+    parser.add_argument("--emu", help="the setup program (default: BUILD/ovrixemu[.exe])")
+    parser.add_argument("--prefix", help="Wine prefix (default: BUILD/e2e-wineprefix)")
+    parser.add_argument("-k", dest="pattern", help="run only cases whose name contains this")
+    args = parser.parse_args()
+
+    backend = make_backend(args)
+    started = time.monotonic()
+    passed = failed = skipped = 0
+    try:
+        backend.start()
+        for case in table.CASES:
+            if args.pattern and args.pattern not in case["name"]:
+                continue
+            other = [b for b in case["only"] if b != backend.name]
+            reason = case["only"].get(other[0]) if other and backend.name not in case["only"] else None
+            if reason:
+                print("skip %s: known platform difference on %s: %s" % (
+                    case["name"], backend.name, reason))
+                skipped += 1
+                continue
+            try:
+                failures = check_case(backend, case)
+            except (SetupError, subprocess.TimeoutExpired, OSError) as error:
+                failures = ["setup: %s" % error]
+            finally:
+                backend.finish_case()
+            if failures and case.get("pending"):
+                skipped += 1
+                print("skip %s: pending: %s (%s)" % (case["name"], case["pending"],
+                                                   "; ".join(failures)))
+            elif failures:
+                failed += 1
+                print("FAIL %s: %s" % (case["name"], "; ".join(failures)))
+            else:
+                passed += 1
+                note = " (passes now: drop its pending mark)" if case.get("pending") else ""
+                print("ok   %s%s" % (case["name"], note))
+            sys.stdout.flush()
+    except SetupError as error:
+        print("FAIL machine setup: %s" % error)
+        failed += 1
+    finally:
+        backend.stop()
+    print("e2e on %s: %.1f s" % (backend.name, time.monotonic() - started))
+    summary = "%d passed, %d failed" % (passed, failed)
+    if skipped:
+        summary += ", %d skipped" % skipped
+    print(summary)
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
