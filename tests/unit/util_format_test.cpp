@@ -28,7 +28,7 @@ std::string Narrow(const char16_t* text) {
 TEST(FormatBounded, IntegersMatchPrintf) {
   const char* formats[] = {"%d",  "%i",   "%02d", "%5d",  "%-5d|", "%+d",  "% d",  "%05d",
                            "%.3d", "%8.3d", "%-08d|", "%.0d", "%u",   "%x",   "%X",   "%#x",
-                           "%#X",  "%08x", "%#08x", "%o",   "%#o",  "%#.0o", "%+05d", "%-+6d|"};
+                           "%#X",  "%08x", "%#08x", "%o",   "%#o",  "%+05d", "%-+6d|"};
   const int32_t values[] = {0, 7, -7, 42, 123456, INT32_MIN, INT32_MAX, -1};
   for (const char* format : formats) {
     for (int32_t value : values) {
@@ -39,6 +39,13 @@ TEST(FormatBounded, IntegersMatchPrintf) {
       EXPECT_EQ(Narrow(out), expected) << "format " << format << " value " << value;
     }
   }
+}
+
+// C wants "0" here; not every C library agrees, so it is not compared.
+TEST(FormatBounded, AlternateOctalOfZeroWithNoDigits) {
+  TextBuffer out;
+  FormatBounded(out, kTextCapacity, u"%#.0o|%.0d|%#.0x|", 0, 0, 0);
+  EXPECT_EQ(std::u16string(out), u"0|||");
 }
 
 TEST(FormatBounded, FloatsMatchPrintf) {
