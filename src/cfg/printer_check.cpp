@@ -57,6 +57,7 @@ bool CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
 
 // A printer is the product's when its driver's data file says so.
 bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath) {
+  if (dataFilePath != nullptr) dataFilePath[0] = 0;  // no stale path from an earlier call
   if (printerName == nullptr || printerName[0] == 0) return false;
   plat::Handle printer = nullptr;
   if (!plat::OpenPrinterW(printerName, &printer)) return false;

@@ -55,7 +55,8 @@ TEST_F(RunFlow, DriverCheck) {
   EXPECT_FALSE(IsProductPrinter(kOther, dataFile));
   EXPECT_NE(FindNoCase(dataFile, u"\\plain.gpd"), nullptr);
   EXPECT_TRUE(IsProductPrinter(u"qx fax", nullptr));
-  EXPECT_FALSE(IsProductPrinter(u"No Such Printer", nullptr));
+  EXPECT_FALSE(IsProductPrinter(u"No Such Printer", dataFile));
+  EXPECT_EQ(dataFile[0], 0);
   EXPECT_FALSE(IsProductPrinter(u"", nullptr));
 
   EXPECT_TRUE(IsPrinterListed(kOther));
