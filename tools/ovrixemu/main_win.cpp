@@ -6,6 +6,9 @@
 
 #include "ovrixemu.h"
 
+// The entry -municode makes the C runtime call.
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   std::vector<const char16_t*> pointers;
