@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine and returns its exit code; CMake uses it
+# as the cross-compiling emulator, so ctest runs the test executables here.
+#
+# The Wine prefix lives in the build tree (the folder holding CMakeCache.txt
+# above the program, e.g. build/windows/wineprefix), unless OVRIX_WINEPREFIX
+# names one. It is created on first use, quietly and without a display, and a
+# wineserver is kept alive for a while so that later runs start fast.
+# Usage: wine-run.sh PROGRAM.exe [ARGUMENTS...]
+set -euo pipefail
+
+if [[ $# -lt 1 ]]; then
+  echo "usage: $0 PROGRAM.exe [ARGUMENTS...]" >&2
+  exit 2
+fi
+program=$1
+shift
+
+# The build tree: the nearest folder above the program with a CMakeCache.txt.
+find_build_dir() {
+  local dir
+  dir=$(cd "$(dirname "$1")" && pwd)
+  while [[ "$dir" != "/" ]]; do
+    if [[ -f "$dir/CMakeCache.txt" ]]; then
+      echo "$dir"
+      return 0
+    fi
+    dir=$(dirname "$dir")
+  done
+  return 1
+}
+
+if [[ -n "${OVRIX_WINEPREFIX:-}" ]]; then
+  prefix=$OVRIX_WINEPREFIX
+elif build_dir=$(find_build_dir "$program"); then
+  prefix=$build_dir/wineprefix
+else
+  prefix=$(cd "$(dirname "$program")" && pwd)/wineprefix
+fi
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
+
+export WINEPREFIX=$prefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko: their installers would ask on a display.
+# No debugger on a crash: a crashing test ends at once with its exception
+# code instead of waiting in winedbg.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+# Nothing is ever shown; never talk to an X server that may be around.
+unset DISPLAY WAYLAND_DISPLAY
+export OVRIX_UNDER_WINE=1
+
+# Create the prefix once; concurrent runs wait for the first one.
+exec 9>"$prefix.lock"
+flock 9
+if [[ ! -f "$prefix/.ovrix-ready" ]]; then
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  # The null graphics driver: no display needed, no windows.
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /f >/dev/null 2>&1 || true
+  wineserver -w
+  if [[ ! -f "$prefix/system.reg" ]]; then
+    echo "wine-run.sh: could not create the Wine prefix $prefix" >&2
+    exit 125
+  fi
+  touch "$prefix/.ovrix-ready"
+fi
+# A persistent wineserver (it ends after 10 idle minutes); when one already
+# runs for this prefix this only refreshes nothing and fails harmlessly.
+wineserver -p600 >/dev/null 2>&1 || true
+flock -u 9
+exec 9>&-
+
+# Wine's loader complains about a missing 32-bit Wine on stderr; drop that
+# noise but keep everything else the program writes.
+set +e
+wine "$program" "$@" 2> >(grep -v -e 'wine32 is missing' -e 'multiarch needs' \
+  -e 'dpkg --add-architecture' -e 'apt-get install wine32' >&2)
+status=$?
+wait
+exit $status
