@@ -1,11 +1,110 @@
-// Load and save of the settings record. Until the file readers and writers
-// are in, a load gives the cleared record and a save writes nothing.
+// Load and save of the settings record. The load reads every file the record
+// draws on, in a fixed order, and normalises; the save rewrites a core file
+// only when it is missing or when reading it again would not give the record
+// back, except orientation.ini, which every save writes.
 #include "store/settings_io.h"
 
-// The cleared record, as a printer without any settings file has it.
-void LoadSettings(const char16_t* /*printerName*/, SettingsRecord* record) {
-  ClearSettings(record);
+#include <iterator>
+
+#include "store/locations.h"
+#include "store/settings_readers.h"
+#include "store/settings_writers.h"
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+using Reader = void (*)(const char16_t* path, SettingsRecord* record);
+using Writer = void (*)(const char16_t* path, const SettingsRecord& record);
+
+// general.ini, then the hideui rule: with all four parts hidden (also when
+// the file has no hideui key), save.popupdialog is 2 whatever save.ini says.
+void ReadGeneralIniForLoad(const char16_t* path, SettingsRecord* record) {
+  ReadGeneralIni(path, record);
+  if (record->general_hideui == kHideUiAll) record->save_popupdialog = 2;
 }
 
-// Nothing is written until the writers are in.
-void SaveSettings(const char16_t* /*printerName*/, SettingsRecord* /*record*/) {}
+void ReadWatermarkFlag(const char16_t* path, SettingsRecord* record) {
+  ReadEnableFlag(path, u"watermark", &record->watermark_enable);
+}
+void ReadEmailFlag(const char16_t* path, SettingsRecord* record) {
+  ReadEnableFlag(path, u"email", &record->email_enable);
+}
+void ReadRedirectionFlag(const char16_t* path, SettingsRecord* record) {
+  ReadEnableFlag(path, u"printerredirection", &record->printerredirection_enable);
+}
+
+struct LoadRow {
+  const char16_t* file;
+  Reader read;
+  bool releaseReadOnly;
+};
+
+constexpr LoadRow kLoadRows[] = {
+    {u"save.ini", ReadSaveIni, true},
+    {u"image.ini", ReadImageIni, true},
+    {u"orientation.ini", ReadOrientationIni, true},
+    {u"general.ini", ReadGeneralIniForLoad, true},
+    {u"app.ini", ReadAppIni, true},
+    {u"docuname.ini", ReadDocunameIni, true},
+    {u"text.ini", ReadTextIni, true},
+    {u"advimage.ini", ReadAdvimageIni, true},
+    {u"paper.ini", ReadPaperIni, true},
+    {u"watermark.ini", ReadWatermarkFlag, true},
+    {u"email.ini", ReadEmailFlag, true},
+    {u"printerredirection.ini", ReadRedirectionFlag, true},
+    {u"event.ini", ReadEventIni, false},
+    {u"message.ini", ReadMessageIni, false},
+};
+static_assert(std::size(kLoadRows) == 14);
+
+struct SaveRow {
+  const char16_t* file;
+  Reader read;   // nullptr: written on every save
+  Writer write;
+};
+
+// orientation.ini is written without comparing; paper.ini comes last.
+constexpr SaveRow kSaveRows[] = {
+    {u"save.ini", ReadSaveIni, WriteSaveIni},
+    {u"image.ini", ReadImageIni, WriteImageIni},
+    {u"general.ini", ReadGeneralIni, WriteGeneralIni},
+    {u"app.ini", ReadAppIni, WriteAppIni},
+    {u"text.ini", ReadTextIni, WriteTextIni},
+    {u"docuname.ini", ReadDocunameIni, WriteDocunameIni},
+    {u"advimage.ini", ReadAdvimageIni, WriteAdvimageIni},
+    {u"orientation.ini", nullptr, WriteOrientationIni},
+    {u"paper.ini", ReadPaperIni, WritePaperIni},
+};
+static_assert(std::size(kSaveRows) == 9);
+
+// True when the file is missing or reading it over a copy of the record
+// changes the copy; the copy is not normalised.
+bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record) {
+  if (!FileExists(path)) return true;
+  SettingsRecord reread = record;
+  read(path, &reread);
+  return !SettingsEqual(reread, record);
+}
+
+}  // namespace
+
+void LoadSettings(const char16_t* printerName, SettingsRecord* record) {
+  ClearSettings(record);
+  for (const LoadRow& row : kLoadRows) {
+    TextBuffer path;
+    GetPrinterFilePath(printerName, row.file, path);
+    if (row.releaseReadOnly) ReleaseReadOnly(path);
+    row.read(path, record);
+  }
+  NormaliseSettings(record);
+}
+
+void SaveSettings(const char16_t* printerName, SettingsRecord* record) {
+  NormaliseSettings(record);
+  for (const SaveRow& row : kSaveRows) {
+    TextBuffer path;
+    GetPrinterFilePath(printerName, row.file, path);
+    if (row.read == nullptr || FileDiffers(path, row.read, *record)) row.write(path, *record);
+  }
+}
