@@ -82,7 +82,8 @@ def case(name, args, exit, **fields):
 LONG = 10000
 NO_MEMORY = {MEMORY: ABSENT}
 ASSIGN = "image.fileformat=3"   # a real setting key; no key has a handler yet
-LOAD_PENDING = "the settings load does not resolve the printer folder yet"
+# A default settings file as an installer ships it (UTF-16LE with a BOM).
+SEED_SAVE_INI = "\ufeff[save]\r\nfolder=D:\\Faxes\r\nfilename=fax\r\n".encode("utf-16-le")
 
 CASES = [
     # ---- exit code 1: nothing to do ----------------------------------------
@@ -141,7 +142,7 @@ CASES = [
     case("assignment remembers the printer and changes no settings file", [QX, ASSIGN], 0,
          remembered=QX, files={printer_folder(QX): NO_FILES}),
     case("assignment makes the printer folder in the per-user data folder", [QX, ASSIGN], 0,
-         remembered=QX, files={printer_folder(QX): FOLDER}, pending=LOAD_PENDING),
+         remembered=QX, files={printer_folder(QX): FOLDER}),
     case("key that matches no row", [QX, "nosuch.key=1"], 0, remembered=QX,
          files={printer_folder(QX): NO_FILES}),
     case("blanks around the equals sign", [QX, "image.fileformat", "=", " 3 "], 0,
@@ -193,6 +194,11 @@ CASES = [
                 b"[userdata]\r\npath=Right\r\n"),
                ("uninstall", '"C:\\Program Files\\Qx Install\\uninstall.exe"')],
          product="Right", remembered=QX, files={MEMORY: ABSENT}),
+    case("load seeds a missing settings file from the install folder's default folder",
+         [QX, ASSIGN], 0, remembered=QX,
+         prep=[("file", "%PROGRAMFILES%\\" + PRODUCT + "\\default\\save.ini", SEED_SAVE_INI)],
+         files={printer_folder(QX) + "\\save.ini": SEED_SAVE_INI,
+                printer_folder(QX) + "\\image.ini": ABSENT}),
     case("blank folder name in configure.ini gives the default name", [QX, "-show"], 0,
          prep=[("file", "%PROGRAMFILES%\\" + PRODUCT + "\\configure.ini", b"[userdata]\r\npath=   \r\n")],
          remembered=QX),
@@ -226,5 +232,5 @@ CASES = [
          prep=[("printer", "Qx Fax:Zone", "qxfax.gpd", {})], remembered="Qx Fax:Zone"),
     case("installed product printer with nested folders", ["Qx/Sub Fax", ASSIGN], 0,
          prep=[("printer", "Qx/Sub Fax", "qxfax.gpd", {})], remembered="Qx/Sub Fax",
-         files={printer_folder("Qx\\Sub Fax"): FOLDER}, pending=LOAD_PENDING),
+         files={printer_folder("Qx\\Sub Fax"): FOLDER}),
 ]

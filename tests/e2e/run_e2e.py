@@ -41,6 +41,10 @@ STANDARD = [(table.QX, "qxfax.gpd", {}), (table.PLAIN, "plain.gpd", {})]
 DRIVERS = {"qxfax.gpd": "Qx Fax Test Driver", "plain.gpd": "Plain Test Driver"}
 STANDARD_CONNECTION = (table.CONNECTION, "qxfax.gpd", {"connection": True})
 PLACEHOLDERS = ("%APPDATA%", "%PROGRAMDATA%", "%PROGRAMFILES%")
+# What Wine itself may write on stderr (the missing 32-bit Wine notice).
+WINE_NOISE = ("wine:", "err:", "fixme:", "warn:", "it looks like wine32 is missing",
+              "multiarch needs to be enabled", 'execute "dpkg --add-architecture',
+              "apt-get install wine32")
 
 
 class SetupError(Exception):
@@ -256,29 +260,42 @@ class WineBackend(Backend):
 
     def __init__(self, tool, emu, prefix):
         self.tool, self.emu, self.prefix = tool, emu, prefix
-        self.env = dict(os.environ, OVRIX_WINEPREFIX=prefix)
         self.drive_c = os.path.join(prefix, "drive_c")
         self.dirty_printers = False
         self.dirty_uninstall = False
         self.standard_default = None
+        self.direct = False
+        # The environment wine-run.sh gives Wine. The first call goes through
+        # wine-run.sh, which makes the prefix and starts a persistent
+        # wineserver; later calls start wine directly, which saves the
+        # wrapper's own cost on each of the few hundred calls of a run.
+        self.env = dict(os.environ, OVRIX_WINEPREFIX=prefix, WINEPREFIX=prefix, WINEARCH="win64",
+                        WINEDEBUG="-all", OVRIX_UNDER_WINE="1",
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
+
+    def launcher(self):
+        return ["wine"] if self.direct else ["bash", WINE_RUN]
 
     def emu_command(self, args):
-        return ["bash", WINE_RUN, self.emu] + args
+        return self.launcher() + [self.emu] + args
 
     def tool_command(self, args):
-        return ["bash", WINE_RUN, self.tool] + args
+        return self.launcher() + [self.tool] + args
 
     def data_file(self, name):
         return "Z:" + os.path.join(FIXTURES, name).replace("/", "\\")
 
     def tool_stderr(self, err):
         # Wine's own complaints are not the tool's output.
-        lines = [l for l in err.decode("utf-8", "replace").splitlines()
-                 if not l.startswith(("wine:", "err:", "fixme:", "warn:"))]
+        lines = [line for line in err.decode("utf-8", "replace").splitlines()
+                 if not line.startswith(WINE_NOISE)]
         return "\n".join(lines).encode()
 
     def start(self):
         self.run_emu("init")
+        self.direct = True
         self.user = find_user(self.drive_c)
         self.reset_printers()
         self.standard_default = self.default_printer()
