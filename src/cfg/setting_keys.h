@@ -25,3 +25,5 @@ bool DispatchSetting(const char16_t* key, const char16_t* value);
 // The same over a given table.
 bool DispatchSettingIn(const SettingKey* rows, size_t rowCount, const char16_t* key,
                        const char16_t* value);
+// The table itself, in matching order; for listing and checking the keys.
+const SettingKey* SettingKeyTable(size_t* rowCount);

@@ -1,0 +1,36 @@
+// The setting-key handlers that are not plain field copies: the decimal
+// conversion shared by the scaling keys, the image file-format code, and the
+// copy.ini key that turns the save off.
+#include "cfg/field_handlers.h"
+
+#include <cfloat>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kAnsiCapacity = 260;  // bytes of the value as 8-bit text
+
+}  // namespace
+
+// The value goes through the system code page as the number parser reads
+// 8-bit text; a value that does not convert reads as no number. Magnitudes
+// beyond the float range are held at the largest float, so the number still
+// survives being written and read back as text.
+float DecimalSettingValue(const char16_t* value) {
+  char ansi[kAnsiCapacity] = {};
+  if (plat::WideCharToMultiByte(plat::kCpAcp, value, -1, ansi, kAnsiCapacity) == 0) {
+    ansi[0] = 0;
+  }
+  ansi[kAnsiCapacity - 1] = 0;
+  const double number = ParseDecimal(ansi);
+  if (number > FLT_MAX) return FLT_MAX;
+  if (number < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(number);
+}
+
+void HandleFileFormat(int32_t, const char16_t* value) {
+  g_settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
+}
+
+void HandleCopyIni(int32_t, const char16_t*) { g_saveFlag = 0; }
