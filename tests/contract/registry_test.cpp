@@ -25,9 +25,12 @@ TEST_F(Registry, ReadsTheUninstallStringWithBufferEdges) {
   ASSERT_TRUE(plat::MachineSetUninstallString(value.c_str()));
   const uint32_t needed = static_cast<uint32_t>((value.size() + 1) * sizeof(char16_t));
 
+  // Size queries and short buffers are answered with room for one more
+  // character; a read gives the size used.
+  const uint32_t asked = needed + 2;
   uint32_t bytes = 0;
   EXPECT_EQ(plat::RegGetValueW(plat::RegRoot::LocalMachine, kUninstallKey, u"UninstallString", nullptr, &bytes), 0);
-  EXPECT_EQ(bytes, needed);
+  EXPECT_EQ(bytes, asked);
 
   struct Case {
     const char* name;
@@ -46,7 +49,7 @@ TEST_F(Registry, ReadsTheUninstallStringWithBufferEdges) {
     bytes = c.offered;
     EXPECT_EQ(plat::RegGetValueW(plat::RegRoot::LocalMachine, kUninstallKey, u"UninstallString", out, &bytes),
               c.result);
-    EXPECT_EQ(bytes, needed);
+    EXPECT_EQ(bytes, c.result == 0 ? needed : asked);
     if (c.result == 0) {
       EXPECT_EQ(std::u16string(out), value);
     }

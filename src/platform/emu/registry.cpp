@@ -179,12 +179,17 @@ int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t*
   for (const emu::RegValue& value : key->values) {
     if (!emu::SameName(value.name, name)) continue;
     const uint64_t needed = (value.text.size() + 1) * sizeof(char16_t);
-    if (needed > UINT32_MAX) return static_cast<int32_t>(kErrorNotEnoughMemory);
+    if (needed > UINT32_MAX - sizeof(char16_t)) return static_cast<int32_t>(kErrorNotEnoughMemory);
     if (bytes == nullptr) return static_cast<int32_t>(kErrorSuccess);
+    // A size query or a short buffer is answered with one character more
+    // than the value takes, as Windows does (room for a terminator it may
+    // have to add); a successful read gives the size used.
     const uint32_t offered = *bytes;
+    if (out == nullptr || offered < needed) {
+      *bytes = static_cast<uint32_t>(needed + sizeof(char16_t));
+      return static_cast<int32_t>(out == nullptr ? kErrorSuccess : kErrorMoreData);
+    }
     *bytes = static_cast<uint32_t>(needed);
-    if (out == nullptr) return static_cast<int32_t>(kErrorSuccess);
-    if (offered < needed) return static_cast<int32_t>(kErrorMoreData);
     value.text.copy(out, value.text.size());
     out[value.text.size()] = 0;
     return static_cast<int32_t>(kErrorSuccess);
