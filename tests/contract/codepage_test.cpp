@@ -70,11 +70,17 @@ TEST(CodePage, Utf8RoundTripsAndReplacesBadInput) {
       {"truncated sequence", "a\xE2\x82", u"a\uFFFD"},
       {"invalid lead", "\xFF", u"\uFFFD"},
       {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
   };
   for (const Case& c : bad) {
     EXPECT_EQ(Show(FromBytes(plat::kCpUtf8, c.bytes)), Show(c.text)) << c.name;
   }
+  // An encoded surrogate never comes out as one; how many U+FFFD it gives
+  // differs between systems.
+  std::u16string surrogate = FromBytes(plat::kCpUtf8, "a\xED\xA0\x80z");
+  ASSERT_GE(surrogate.size(), 3u);
+  EXPECT_EQ(surrogate.front(), u'a');
+  EXPECT_EQ(surrogate.back(), u'z');
+  for (size_t i = 1; i + 1 < surrogate.size(); ++i) EXPECT_EQ(surrogate[i], u'\uFFFD');
   // A lone surrogate is encoded as U+FFFD.
   EXPECT_EQ(ToBytes(plat::kCpUtf8, u"x\xD800y"sv), "x\xEF\xBF\xBDy");
 }

@@ -256,9 +256,9 @@ TEST(ProfileRead, StringIsCutToTheBuffer) {
   EXPECT_EQ(Show(exact.Head(7)), Show(u"abcdef\0"sv));
 }
 
-TEST(ProfileRead, DefaultLosesTrailingBlanksOnly) {
+TEST(ProfileRead, DefaultLosesTrailingSpacesOnly) {
   std::u16string file = PutProfile(u"default.ini", "[S]\r\nk=1\r\n");
-  EXPECT_EQ(Show(ReadString(file, u"S", u"none", u"  lead and trail \t ")), "  lead and trail");
+  EXPECT_EQ(Show(ReadString(file, u"S", u"none", u"  lead and trail   ")), "  lead and trail");
   EXPECT_EQ(Show(ReadString(file, u"S", u"none", nullptr)), "");
   EXPECT_EQ(Show(ReadString(ScratchPath(u"missing.ini"), u"S", u"k", u"gone ")), "gone");
 }

@@ -60,10 +60,11 @@ std::u16string_view Unquote(std::u16string_view value) {
   return value;
 }
 
+// The default as returned: trailing spaces (only spaces) removed.
 std::u16string_view DefaultText(const char16_t* defaultValue) {
   std::u16string_view text = defaultValue == nullptr ? u"" : defaultValue;
   size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
+  while (end > 0 && text[end - 1] == u' ') --end;
   return text.substr(0, end);
 }
 
