@@ -25,7 +25,7 @@ struct Identity {
   ino_t inode = 0;
   off_t size = 0;
   int64_t modified = 0;
-  int64_t changed = 0;
+  int64_t changed = 0;  // status change time: a rewrite in place changes it
   bool operator==(const Identity&) const = default;
 };
 
@@ -95,7 +95,7 @@ const File* Load(const std::string& hostPath) {
     return nullptr;
   }
   if (known && bytes == found->second.file->bytes) {
-    found->second.racy = Now() - identity.changed < kRacyNanoseconds;
+    found->second.racy = Now() - identity.modified < kRacyNanoseconds;
     return found->second.file.get();
   }
   return Remember(hostPath, identity, std::move(bytes));
