@@ -74,11 +74,7 @@ wineserver -p600 >/dev/null 2>&1 || true
 flock -u 9
 exec 9>&-
 
-# Wine's loader complains about a missing 32-bit Wine on stderr; drop that
-# noise but keep everything else the program writes.
-set +e
-wine "$program" "$@" 2> >(grep -v -e 'wine32 is missing' -e 'multiarch needs' \
-  -e 'dpkg --add-architecture' -e 'apt-get install wine32' >&2)
-status=$?
-wait
-exit $status
+# With WINEDEBUG=-all Wine prints nothing of its own; stdout and stderr are
+# the program's. Wine returns the program's exit code, also for a program of
+# the GUI subsystem.
+exec wine "$program" "$@"
