@@ -81,9 +81,98 @@ def case(name, args, exit, **fields):
 
 LONG = 10000
 NO_MEMORY = {MEMORY: ABSENT}
-ASSIGN = "image.fileformat=3"   # a real setting key; no key has a handler yet
+ASSIGN = "copy.ini=1"   # a real setting key: loads the settings, saves nothing
 # A default settings file as an installer ships it (UTF-16LE with a BOM).
 SEED_SAVE_INI = "\ufeff[save]\r\nfolder=D:\\Faxes\r\nfilename=fax\r\n".encode("utf-16-le")
+
+
+# ---- settings files ----------------------------------------------------------
+# A printer whose nine core settings files already hold what a load makes of
+# them (so a save rewrites only what a key changes), in UTF-16LE with
+# byte-order mark as the tool writes them, sections and keys in the writers'
+# order. save.folder is D:\Faxes\ rather than the user's documents folder, so
+# the files are the same for every user.
+
+SETTINGS_FILES = {
+    "save.ini": [("save", [("folder", "D:\\Faxes\\"), ("basefilename", "[%DocName]"),
+                           ("filenameindex", "1"), ("filexistact", "1"), ("popupdialog", "2")])],
+    "image.ini": [("image", [("fileformat", "1"), ("imagecolor", "0"), ("compression", "2"),
+                             ("pagetype", "0"), ("rowsperstrip", "0"), ("qfactor", "75"),
+                             ("color2bwthreshold", "200")]),
+                  ("tiff-fax", [("pagenumber", "0"), ("datetime", "1"), ("forcefaxdpi", "0"),
+                                ("faxdpi", "0"), ("fillorder", "2"), ("adjustwidth", "0"),
+                                ("t4options", "4"), ("software", ""), ("adjustheight", "0"),
+                                ("lineheight", "2200")])],
+    "general.ini": [("general", [("hidestsdialog", "1"), ("opacity", "40"), ("startdlgindex", "0"),
+                                 ("startsubdlgindex", "0"), ("tipdlg", "0"), ("sentinel", "0"),
+                                 ("sentinelfile", "sentinel.txt"), ("startdocfilename", "0"),
+                                 ("ovrixsrvresident", "1"), ("zip", "0")])],
+    "app.ini": [("application", [("name", ""), ("parameters", ""), ("enableapp", "0"),
+                                 ("rundefaultapp", "1"), ("waitappcompletion", "0"),
+                                 ("apptimeoutinterval", "1")])],
+    "text.ini": [("text", [("file", ""), ("suppressimage", "0"), ("enabletextout", "0"),
+                           ("appending", "0"), ("prefixbom", "1"), ("encoding", "3"),
+                           ("linebreaks", "0"), ("formfeed", "1")])],
+    "docuname.ini": [("docuname", [("unwantedstrings", ""), ("removepath", "1"),
+                                   ("removestrings", "0")])],
+    "advimage.ini": [("trim", [("enable", "0"), ("left", "0"), ("right", "0"), ("top", "0"),
+                               ("bottom", "0")]),
+                     ("scale", [("enable", "0"), ("type", "1"), ("horizontal", "1.0000"),
+                                ("vertical", "1.0000")]),
+                     ("crop", [("enable", "0"), ("originx", "0"), ("originy", "0"), ("dimx", "0"),
+                               ("dimy", "0"), ("unit", "2")]),
+                     ("invert", [("enable", "0")]), ("transpose", [("enable", "0")]),
+                     ("rotate", [("enable", "0"), ("angle", "90")]),
+                     ("flip", [("enable", "0"), ("type", "0")])],
+    "orientation.ini": [("landscape", [("autorotate", "0"), ("angle", "90")])],
+    "paper.ini": [("paper", [("unit", "2")])],
+}
+
+
+def ini_bytes(sections):
+    """A settings file as the tool writes it: UTF-16LE with byte-order mark."""
+    text = "".join("[%s]\r\n" % name + "".join("%s=%s\r\n" % kv for kv in keys)
+                   for name, keys in sections)
+    return ("\ufeff" + text).encode("utf-16-le")
+
+
+def settings_file(name, changes=None, added=None):
+    """One of SETTINGS_FILES with values changed ({(section, key): value})
+    and keys added at the end of their section ({section: [(key, value)]})."""
+    changes, added = changes or {}, added or {}
+    sections = [(section, [(k, changes.get((section, k), v)) for k, v in keys]
+                 + added.get(section, []))
+                for section, keys in SETTINGS_FILES[name]]
+    return ini_bytes(sections)
+
+
+def in_printer(name, printer=QX):
+    return printer_folder(printer) + "\\" + name
+
+
+def prep_settings(printer=QX, replace=None):
+    """Prep: the core settings files, some replaced by other bytes."""
+    replace = replace or {}
+    return [("file", in_printer(name, printer), replace.get(name, settings_file(name)))
+            for name in SETTINGS_FILES]
+
+
+def key_case(name, args, changed, extra_prep=(), extra_files=None, replace=None, **fields):
+    """A run on a printer with the settings files in place: the files in
+    changed ({file: {(section, key): value}} or {file: bytes}) hold their
+    new contents, every other settings file keeps its bytes."""
+    files = {in_printer(f): UNCHANGED for f in SETTINGS_FILES}
+    for f, want in changed.items():
+        files[in_printer(f)] = want if isinstance(want, bytes) else settings_file(f, want)
+    files.update(extra_files or {})
+    return case(name, args, 0, remembered=QX, files=files,
+                prep=prep_settings(replace=replace) + list(extra_prep), **fields)
+
+
+STSDIALOGPOS = "123456789012345678901234567890"   # 30 characters
+TEMPLATE = "Gr\u00fc\u00dfe [%Page] \u20ac"
+TEMPLATE_FILE = in_printer("sentineltemplate.txt")
+BARE_ORIENTATION = "\ufeff[landscape]\r\n".encode("utf-16-le")   # a save would add its keys
 
 CASES = [
     # ---- exit code 1: nothing to do ----------------------------------------
@@ -138,15 +227,15 @@ CASES = [
          remembered=CONNECTION,
          only={"linux": "Wine's spooler makes no printer connections"}),
 
-    # ---- assignments (no key has a handler yet: nothing is saved) -----------
+    # ---- assignments (copy.ini: the settings are loaded, nothing is saved) ---
     case("assignment remembers the printer and changes no settings file", [QX, ASSIGN], 0,
          remembered=QX, files={printer_folder(QX): NO_FILES}),
     case("assignment makes the printer folder in the per-user data folder", [QX, ASSIGN], 0,
          remembered=QX, files={printer_folder(QX): FOLDER}),
     case("key that matches no row", [QX, "nosuch.key=1"], 0, remembered=QX,
          files={printer_folder(QX): NO_FILES}),
-    case("blanks around the equals sign", [QX, "image.fileformat", "=", " 3 "], 0,
-         remembered=QX, files={printer_folder(QX): NO_FILES}),
+    key_case("blanks around the equals sign", [QX, "image.qfactor", "=", " 90 "],
+             {"image.ini": {("image", "qfactor"): "90"}}),
     case("value with an equals sign gives a key that matches no row", [QX, "save.folder=a=b"], 0,
          remembered=QX, files={printer_folder(QX): NO_FILES}),
     case("assignment without printer name uses the remembered printer", [ASSIGN], 0,
@@ -207,8 +296,8 @@ CASES = [
     case("10,000 characters of one letter", ["A" * LONG], 1, files=NO_MEMORY),
     case("10,000 characters after show", ["-show", "x" * LONG], 0,
          prep=[remember(QX)], files={MEMORY: UNCHANGED}),
-    case("10,000-character value is cut", [QX, "save.folder=" + "v" * LONG], 0,
-         remembered=QX, files={printer_folder(QX): NO_FILES}),
+    key_case("10,000-character value is cut", [QX, "save.folder=" + "v" * LONG],
+             {"save.ini": {("save", "folder"): "v" * 239}}),
     case("10,000 characters of separators and quotes", ["\\..\"=.-/ " * (LONG // 10)], 0,
          prep=[remember(QX)], files={MEMORY: UNCHANGED, printer_folder(QX): NO_FILES}),
     case("surrogate pairs cut at 259 characters", [QX, "-show", "\U0001F4E0" * 200], 0,
@@ -233,4 +322,68 @@ CASES = [
     case("installed product printer with nested folders", ["Qx/Sub Fax", ASSIGN], 0,
          prep=[("printer", "Qx/Sub Fax", "qxfax.gpd", {})], remembered="Qx/Sub Fax",
          files={printer_folder("Qx\\Sub Fax"): FOLDER}),
+
+    # ---- setting keys ----------------------------------------------------------
+    key_case("integer key", [QX, "image.qfactor=90"], {"image.ini": {("image", "qfactor"): "90"}}),
+    key_case("key in capitals", [QX, "IMAGE.QFACTOR=90"], {"image.ini": {("image", "qfactor"): "90"}}),
+    key_case("8-bit key keeps the low 8 bits", [QX, "tiff.compression=259"],
+             {"image.ini": {("image", "compression"): "3"}}),
+    key_case("file code 2 is record code 5, which needs true colour", [QX, "jpeg.fileformat=2"],
+             {"image.ini": {("image", "fileformat"): "2", ("image", "imagecolor"): "3"}}),
+    key_case("integer outside its range is normalised at the save", [QX, "rotate.angle=45"],
+             {"advimage.ini": {("rotate", "angle"): "0"}}),
+    key_case("second name of a key", [QX, "general.opacity=300"],
+             {"general.ini": {("general", "opacity"): "44"}}),
+    key_case("key stored under another name", [QX, "general.bStartDocFolder=1"],
+             {"general.ini": {("general", "startdocfilename"): "1"}}),
+    key_case("decimal key with four decimals", [QX, "scaling.horizontal=2.5"],
+             {"advimage.ini": {("scale", "horizontal"): "2.5000"}}),
+    key_case("decimal with a comma reads up to the comma", [QX, "scaling.vertical=2,5"],
+             {"advimage.ini": {("scale", "vertical"): "2.0000"}}),
+    key_case("text key", [QX, "app.name=C:\\Tools\\post it.exe"],
+             {"app.ini": {("application", "name"): "C:\\Tools\\post it.exe"}}),
+    key_case("text file naming a folder gets the name document", [QX, "text.file=D:\\Text\\"],
+             {"text.ini": {("text", "file"): "D:\\Text\\document"}}),
+    key_case("orientation key", [QX, "landscape.angle=270"],
+             {"orientation.ini": {("landscape", "angle"): "270"}}),
+    key_case("new save folder", [QX, "save.folder=E:\\Scans"],
+             {"save.ini": {("save", "folder"): "E:\\Scans"}}),
+    key_case("save folder equal apart from case changes nothing", [QX, "save.folder=d:\\FAXES\\"], {}),
+    key_case("save folder without its final backslash is new", [QX, "save.folder=D:\\Faxes"],
+             {"save.ini": {("save", "folder"): "D:\\Faxes"}}),
+    key_case("empty save folder changes nothing", [QX, "save.folder="], {}),
+    key_case("event key writes event.ini at once", [QX, "event.startdoc=C:\\Tools\\start.exe"], {},
+             extra_files={in_printer("event.ini"):
+                          ini_bytes([("event", [("startdoc", "C:\\Tools\\start.exe")])])}),
+    key_case("message key stores the integer", [QX, "message.msgtype=2x"], {},
+             extra_files={in_printer("message.ini"): ini_bytes([("message", [("msgtype", "2")])])}),
+    key_case("hideui with an empty value", [QX, "general.hideui="],
+             {"general.ini": settings_file("general.ini", added={"general": [("hideui", "")]})}),
+    key_case("hideui text as given", [QX, "general.hideui=save,proginfo"],
+             {"general.ini": settings_file("general.ini",
+                                           added={"general": [("hideui", "save,proginfo")]})}),
+    key_case("stsdialogpos keeps all 30 characters in the file",
+             [QX, "general.stsdialogpos=" + STSDIALOGPOS],
+             {"general.ini": settings_file("general.ini",
+                                           added={"general": [("stsdialogpos", STSDIALOGPOS)]})}),
+    key_case("sentinel template without a file: ANSI", [QX, "general.sentineltemplate=" + TEMPLATE],
+             {}, extra_files={TEMPLATE_FILE: TEMPLATE.encode("cp1252")}),
+    key_case("sentinel template in UTF-16LE stays UTF-16LE",
+             [QX, "general.sentineltemplate=" + TEMPLATE], {},
+             extra_prep=[("file", TEMPLATE_FILE, "\ufeffold".encode("utf-16-le"))],
+             extra_files={TEMPLATE_FILE: "\ufeff".encode("utf-16-le") + TEMPLATE.encode("utf-16-le")}),
+    key_case("sentinel template in UTF-16BE stays UTF-16BE",
+             [QX, "general.sentineltemplate=" + TEMPLATE], {},
+             extra_prep=[("file", TEMPLATE_FILE, "\ufeffold".encode("utf-16-be"))],
+             extra_files={TEMPLATE_FILE: "\ufeff".encode("utf-16-be") + TEMPLATE.encode("utf-16-be")}),
+    key_case("sentinel template in UTF-8 stays UTF-8",
+             [QX, "general.sentineltemplate=" + TEMPLATE], {},
+             extra_prep=[("file", TEMPLATE_FILE, "\ufeffold".encode("utf-8"))],
+             extra_files={TEMPLATE_FILE: "\ufeff".encode("utf-8") + TEMPLATE.encode("utf-8")}),
+    key_case("copy.ini leaves every file alone", [QX, "copy.ini=anything"], {},
+             replace={"orientation.ini": BARE_ORIENTATION}),
+    key_case("key spelled with a literal %d matches no row", [QX, "watermark.watermark_%d.type=1"],
+             {}, replace={"orientation.ini": BARE_ORIENTATION}),
+    key_case("key with a trailing letter matches no row", [QX, "image.qfactors=1"],
+             {}, replace={"orientation.ini": BARE_ORIENTATION}),
 ]
