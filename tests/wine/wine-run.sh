@@ -68,9 +68,21 @@ if [[ ! -f "$prefix/.ovrix-ready" ]]; then
   fi
   touch "$prefix/.ovrix-ready"
 fi
-# A persistent wineserver (it ends after 10 idle minutes); when one already
-# runs for this prefix this only refreshes nothing and fails harmlessly.
-wineserver -p600 >/dev/null 2>&1 || true
+# Start the wineserver and Wine's services here, with no output attached:
+# the services outlive the program, and had they inherited its stdout or
+# stderr, a caller reading those pipes would wait for them to end. The
+# server is persistent (it ends after 10 idle minutes) so later runs start
+# fast; a running server is found by its socket, named after the prefix.
+server_running() {
+  local dev ino
+  dev=$(printf '%x' "$(stat -c %d "$prefix")")
+  ino=$(printf '%x' "$(stat -c %i "$prefix")")
+  compgen -G "/tmp/*wine*/server-$dev-$ino/socket" >/dev/null
+}
+if ! server_running; then
+  wineserver -p600 </dev/null >/dev/null 2>&1 || true
+  wineboot </dev/null >/dev/null 2>&1 || true
+fi
 flock -u 9
 exec 9>&-
 
