@@ -39,52 +39,61 @@ std::wstring DriverFolder() {
   return folder;
 }
 
-// The module that renders for the queue. The product's own renderer is not
-// needed to configure a queue: any module the spooler accepts will do. Under
-// Wine that is its PostScript driver; on Windows the universal printer
-// driver when it is installed.
-bool FindDriverModules(std::wstring* driverPath, std::wstring* configFile) {
-  wchar_t system[MAX_PATH] = {};
-  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) {
-    const std::wstring wine = std::wstring(system) + L"\\wineps.drv";
-    if (FileExists(wine)) {
-      *driverPath = wine;
-      *configFile = wine;
+// The module that renders for the queue, by its name in the driver folder's
+// version folder (…\x64\3). The product's own renderer is not needed to
+// configure a queue: any module already installed will do. Wine puts its
+// PostScript driver there when it makes a prefix; Windows has the universal
+// printer driver there once any printer used it.
+bool FindDriverModules(const std::wstring& folder, const wchar_t** driver,
+                       const wchar_t** config) {
+  struct Modules {
+    const wchar_t* driver;
+    const wchar_t* config;
+  };
+  constexpr Modules kCandidates[] = {
+      {L"wineps.drv", L"wineps.drv"},
+      {L"unidrv.dll", L"unidrvui.dll"},
+  };
+  for (const Modules& candidate : kCandidates) {
+    if (FileExists(folder + L"\\3\\" + candidate.driver) &&
+        FileExists(folder + L"\\3\\" + candidate.config)) {
+      *driver = candidate.driver;
+      *config = candidate.config;
       return true;
     }
-  }
-  const std::wstring folder = DriverFolder();
-  if (folder.empty()) return false;
-  const std::wstring unidrv = folder + L"\\3\\unidrv.dll";
-  const std::wstring unidrvui = folder + L"\\3\\unidrvui.dll";
-  if (FileExists(unidrv) && FileExists(unidrvui)) {
-    *driverPath = unidrv;
-    *configFile = unidrvui;
-    return true;
   }
   return false;
 }
 
-// Installs or updates the driver; its data file is copied into the driver
-// folder, replacing the copy of an earlier installation of the same driver.
+// Installs or updates the driver the way a driver installer does: the data
+// file is put into the driver folder and named there by its file name; the
+// spooler then installs it into the version folder, replacing the copy of an
+// earlier installation of the same driver.
 bool InstallDriver(const char16_t* driverName, const char16_t* dataFile) {
-  wchar_t fullDataFile[MAX_PATH] = {};
-  const DWORD length = ::GetFullPathNameW(W(dataFile), MAX_PATH, fullDataFile, nullptr);
-  if (length == 0 || length >= MAX_PATH) return Fail(ERROR_INVALID_NAME);
-  if (!FileExists(fullDataFile)) return Fail(ERROR_FILE_NOT_FOUND);
-  std::wstring driverPath;
-  std::wstring configFile;
-  if (!FindDriverModules(&driverPath, &configFile)) return Fail(ERROR_FILE_NOT_FOUND);
+  wchar_t source[MAX_PATH] = {};
+  wchar_t* fileName = nullptr;
+  const DWORD length = ::GetFullPathNameW(W(dataFile), MAX_PATH, source, &fileName);
+  if (length == 0 || length >= MAX_PATH || fileName == nullptr) return Fail(ERROR_INVALID_NAME);
+  const std::wstring folder = DriverFolder();
+  const wchar_t* driverModule = nullptr;
+  const wchar_t* configModule = nullptr;
+  if (folder.empty() || !FindDriverModules(folder, &driverModule, &configModule))
+    return Fail(ERROR_FILE_NOT_FOUND);
+  const std::wstring staged = folder + L"\\" + fileName;
+  if (!::CopyFileW(source, staged.c_str(), FALSE)) return false;
   DRIVER_INFO_3W driver{};
   driver.cVersion = 3;
   driver.pName = ReadOnly(W(driverName));
   driver.pEnvironment = nullptr;  // this machine's
-  driver.pDriverPath = ReadOnly(driverPath.c_str());
-  driver.pDataFile = fullDataFile;
-  driver.pConfigFile = ReadOnly(configFile.c_str());
-  return ::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver),
-                               APD_COPY_ALL_FILES) != FALSE;
+  driver.pDriverPath = ReadOnly(driverModule);
+  driver.pDataFile = fileName;
+  driver.pConfigFile = ReadOnly(configModule);
+  const bool ok =
+      ::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_ALL_FILES) !=
+      FALSE;
+  const DWORD error = ::GetLastError();
+  ::DeleteFileW(staged.c_str());  // the spooler took its copy (Windows moves it away itself)
+  return ok || Fail(error);
 }
 
 // The defaults a fresh queue gets: portrait, A4, 200 by 200 dpi, monochrome,
