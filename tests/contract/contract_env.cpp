@@ -127,12 +127,20 @@ WineDifference::WineDifference(const char* reason) : reason_(reason) {
   }
 }
 
+// Under Wine the intercepted failures are printed as the known difference,
+// each with its place and first line, so a changed Wine shows what moved.
 WineDifference::~WineDifference() {
   if (reporter_ == nullptr) return;
   delete reporter_;
-  const char* outcome = failures_.size() > 0 ? "differs as expected" : "did not differ this time";
-  std::printf("[ WINE DIFF] %s: %s (%d expectation(s) differ)\n", reason_, outcome,
-              failures_.size());
+  const int count = failures_.size();
+  std::printf("[ WINE DIFF] known Wine difference: %s (%s, %d expectation(s) differ)\n", reason_,
+              count > 0 ? "differs as expected" : "did not differ this time", count);
+  for (int i = 0; i < count; ++i) {
+    const ::testing::TestPartResult& failure = failures_.GetTestPartResult(i);
+    const std::string message = failure.message();
+    std::printf("[ WINE DIFF]   %s:%d: %s\n", failure.file_name() ? failure.file_name() : "?",
+                failure.line_number(), message.substr(0, message.find('\n')).c_str());
+  }
   ::testing::Test::RecordProperty("known_wine_difference", reason_);
 }
 
