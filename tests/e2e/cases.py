@@ -82,6 +82,7 @@ def case(name, args, exit, **fields):
 LONG = 10000
 NO_MEMORY = {MEMORY: ABSENT}
 ASSIGN = "copy.ini=1"   # a real setting key: loads the settings, saves nothing
+SAVING = "image.fileformat=3"   # a key whose run saves the settings files
 # A default settings file as an installer ships it (UTF-16LE with a BOM).
 SEED_SAVE_INI = "\ufeff[save]\r\nfolder=D:\\Faxes\r\nfilename=fax\r\n".encode("utf-16-le")
 
@@ -306,18 +307,23 @@ CASES = [
          prep=[remember(QX)], files={MEMORY: UNCHANGED, printer_folder(QX): NO_FILES}),
     case("printer name climbing out with slashes", ["../../../../Escape", "-show"], 1,
          files=NO_MEMORY),
-    # Local printer names cannot hold backslashes; slashes, dots and colons
-    # they can. Such a name still passes the driver check and is remembered,
-    # but it must not lead any file out of the product's folder.
-    case("installed product printer named with dots and slashes", ["../../../Escape", ASSIGN], 0,
+    # Local printer names cannot hold backslashes on Windows; slashes, dots
+    # and colons they can. Such a name still passes the driver check and is
+    # remembered, but no settings file may be written for it anywhere: the
+    # assignment saves, so a path that led out of the folder would show.
+    case("installed product printer named with dots and backslashes", ["..\\..\\..\\Escape", SAVING], 0,
+         prep=[("printer", "..\\..\\..\\Escape", "qxfax.gpd", {})], remembered="..\\..\\..\\Escape",
+         only={"wine": "the emulated spooler refuses backslashes in local printer names, as Windows "
+                       "does; Wine's accepts them"}),
+    case("installed product printer named with dots and slashes", ["../../../Escape", SAVING], 0,
          prep=[("printer", "../../../Escape", "qxfax.gpd", {})], remembered="../../../Escape"),
-    case("installed product printer named two dots", ["..", ASSIGN], 0,
+    case("installed product printer named two dots", ["..", SAVING], 0,
          prep=[("printer", "..", "qxfax.gpd", {})], remembered=".."),
-    case("installed product printer ending in two dots", ["Qx/..", ASSIGN], 0,
+    case("installed product printer ending in two dots", ["Qx/..", SAVING], 0,
          prep=[("printer", "Qx/..", "qxfax.gpd", {})], remembered="Qx/.."),
-    case("installed product printer named like a drive", ["C:Escape", ASSIGN], 0,
+    case("installed product printer named like a drive", ["C:Escape", SAVING], 0,
          prep=[("printer", "C:Escape", "qxfax.gpd", {})], remembered="C:Escape"),
-    case("installed product printer named like a file stream", ["Qx Fax:Zone", ASSIGN], 0,
+    case("installed product printer named like a file stream", ["Qx Fax:Zone", SAVING], 0,
          prep=[("printer", "Qx Fax:Zone", "qxfax.gpd", {})], remembered="Qx Fax:Zone"),
     case("installed product printer with nested folders", ["Qx/Sub Fax", ASSIGN], 0,
          prep=[("printer", "Qx/Sub Fax", "qxfax.gpd", {})], remembered="Qx/Sub Fax",

@@ -17,10 +17,11 @@ again, then check the exit code, the expected files, the default printer,
 that the tool printed nothing and that nothing changed outside the paths the
 case expects. One line per case, then "N passed, N failed" (", N skipped"
 when cases are known platform differences of this backend).
+OVRIX_E2E_TRACE=1 prints every program start with the time it took.
 """
 
 import argparse
-import hashlib
+import glob
 import os
 import shutil
 import subprocess
@@ -38,9 +39,13 @@ TIMEOUT = 60
 
 STANDARD = [(table.QX, "qxfax.gpd", {}), (table.PLAIN, "plain.gpd", {})]
 # One driver per data file: queues of one driver share its data file.
+STANDARD_DEFAULT = table.QX
 DRIVERS = {"qxfax.gpd": "Qx Fax Test Driver", "plain.gpd": "Plain Test Driver"}
 STANDARD_CONNECTION = (table.CONNECTION, "qxfax.gpd", {"connection": True})
 PLACEHOLDERS = ("%APPDATA%", "%PROGRAMDATA%", "%PROGRAMFILES%")
+# Where Wine packages keep their 64-bit builtin modules.
+WINE_MODULE_FOLDERS = ("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows", "/usr/lib/wine/x86_64-windows",
+                       "/usr/lib64/wine/x86_64-windows", "/opt/wine*/lib*/wine/x86_64-windows")
 # What Wine itself may write on stderr (the missing 32-bit Wine notice).
 WINE_NOISE = ("wine:", "err:", "fixme:", "warn:", "it looks like wine32 is missing",
               "multiarch needs to be enabled", 'execute "dpkg --add-architecture',
@@ -132,10 +137,6 @@ def read_bytes(path):
         return None
 
 
-def digest(data):
-    return hashlib.sha1(data).hexdigest()[:10] if data is not None else "none"
-
-
 def show_bytes(data, limit=120):
     if data is None:
         return "no file"
@@ -148,12 +149,30 @@ def show_bytes(data, limit=120):
 class Backend:
     """What a backend offers the runner; see LinuxBackend and WineBackend."""
     name = ""
+    last_default = None
     connections = False
     limits = {}
 
+    calls = 0
+    call_seconds = 0.0
+
+    def timed_run(self, command):
+        """Runs a program; its standard error goes through a file: with two
+        pipes, a run under Wine takes a second longer to see both closed."""
+        started = time.monotonic()
+        with tempfile.TemporaryFile() as err:
+            proc = subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=err,
+                                  timeout=TIMEOUT)
+            err.seek(0)
+            proc.stderr = err.read()
+        Backend.calls += 1
+        Backend.call_seconds += time.monotonic() - started
+        if os.environ.get("OVRIX_E2E_TRACE"):
+            print("  %.2f s  %s" % (time.monotonic() - started, " ".join(command[-4:])[:100]))
+        return proc
+
     def run_emu(self, *args, check=True):
-        proc = subprocess.run(self.emu_command(list(args)), env=self.env, capture_output=True,
-                              timeout=TIMEOUT)
+        proc = self.timed_run(self.emu_command(list(args)))
         out = proc.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if check and proc.returncode != 0:
             raise SetupError("ovrixemu %s: exit %d: %s" % (
@@ -195,8 +214,7 @@ class Backend:
                 raise SetupError("unknown prep step " + kind)
 
     def run_tool(self, args):
-        proc = subprocess.run(self.tool_command(args), env=self.env, capture_output=True,
-                              timeout=TIMEOUT)
+        proc = self.timed_run(self.tool_command(args))
         return proc.returncode, proc.stdout, self.tool_stderr(proc.stderr)
 
     def tool_stderr(self, err):
@@ -235,6 +253,7 @@ class LinuxBackend(Backend):
         self.user = find_user(self.drive_c)
         for name, data, options in STANDARD + [STANDARD_CONNECTION]:
             self.add_printer(name, data, options)
+        self.run_emu("default", STANDARD_DEFAULT)
         self.prep(case["prep"])
 
     def snapshot_top(self):
@@ -263,7 +282,7 @@ class WineBackend(Backend):
         self.drive_c = os.path.join(prefix, "drive_c")
         self.dirty_printers = False
         self.dirty_uninstall = False
-        self.standard_default = None
+        self.last_default = None  # the default printer the last case left
         self.direct = False
         # The environment wine-run.sh gives Wine. The first call goes through
         # wine-run.sh, which makes the prefix and starts a persistent
@@ -296,9 +315,23 @@ class WineBackend(Backend):
     def start(self):
         self.run_emu("init")
         self.direct = True
+        self.provide_driver_module()
         self.user = find_user(self.drive_c)
         self.reset_printers()
-        self.standard_default = self.default_printer()
+
+    def provide_driver_module(self):
+        """Installing a driver needs its rendering module as a file in the
+        system folder; some Wine packages leave Wine's PostScript driver out
+        of new prefixes, so the prefix gets a copy of Wine's own."""
+        target = os.path.join(self.drive_c, "windows", "system32", "wineps.drv")
+        if os.path.exists(target):
+            return
+        for pattern in WINE_MODULE_FOLDERS:
+            for folder in sorted(glob.glob(pattern)):
+                source = os.path.join(folder, "wineps.drv")
+                if os.path.isfile(source):
+                    shutil.copyfile(source, target)
+                    return
 
     def reset_printers(self):
         names = {table.QX, table.PLAIN, table.CONNECTION}
@@ -308,6 +341,7 @@ class WineBackend(Backend):
             self.run_emu("remove-printer", name, check=False)
         for name, data, options in STANDARD:
             self.add_printer(name, data, options)
+        self.run_emu("default", STANDARD_DEFAULT)
         self.dirty_printers = False
 
     def reset_paths(self):
@@ -334,8 +368,8 @@ class WineBackend(Backend):
             self.dirty_uninstall = False
         if self.dirty_printers:
             self.reset_printers()
-        if self.default_printer() != self.standard_default:
-            self.run_emu("default", self.standard_default)
+        if self.last_default != STANDARD_DEFAULT:
+            self.run_emu("default", STANDARD_DEFAULT)
         steps = [s[0] for s in case["prep"]]
         self.dirty_printers = any(k in ("printer", "remove") for k in steps)
         self.dirty_uninstall = "uninstall" in steps
@@ -360,7 +394,10 @@ def check_case(backend, case):
     top, skip = backend.snapshot_top()
     expected = {path: (backend.host(path), want) for path, want in case["files"].items()}
     before_bytes = {path: read_bytes(host) for path, (host, _) in expected.items()}
-    default_before = backend.default_printer()
+    # The runner made the standard default itself; only a case that touches
+    # the printers needs it read back.
+    touches = any(step[0] in ("printer", "remove", "setdefault") for step in case["prep"])
+    default_before = backend.default_printer() if touches else STANDARD_DEFAULT
     if "default" in case and default_before == case["default"]:
         failures.append("the default printer is already %r before the run" % default_before)
     before = snapshot(top, skip)
@@ -375,6 +412,7 @@ def check_case(backend, case):
     for path, (host, want) in expected.items():
         failures += check_file(path, host, want, before_bytes[path])
     default_after = backend.default_printer()
+    backend.last_default = default_after
     want_default = case.get("default", default_before)
     if default_after != want_default:
         failures.append("default printer %r, expected %r" % (default_after, want_default))
@@ -482,7 +520,8 @@ def main():
         failed += 1
     finally:
         backend.stop()
-    print("e2e on %s: %.1f s" % (backend.name, time.monotonic() - started))
+    print("e2e on %s: %.1f s, %d program starts taking %.1f s" % (
+        backend.name, time.monotonic() - started, Backend.calls, Backend.call_seconds))
     summary = "%d passed, %d failed" % (passed, failed)
     if skipped:
         summary += ", %d skipped" % skipped
