@@ -3,7 +3,7 @@
 # committed seed corpus (tests/fuzz/corpus/<name>), so new inputs found in CI
 # never touch the tree. Usage: run-fuzzers.sh BUILD_DIR SECONDS
 set -euo pipefail
-build=${1:?build dir}
+build=$(cd "${1:?build dir}" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 passed=0 failed=0
