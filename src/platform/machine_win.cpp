@@ -155,13 +155,18 @@ namespace plat {
 bool MachineInit() { return !DriverFolder().empty(); }
 
 // A connection (\\server\share) needs that server's shared queue; Wine's
-// spooler cannot make one (AddPrinterConnectionW fails there).
+// spooler cannot make one (its AddPrinterConnectionW is a stub that fails).
 bool MachineAddPrinter(const PrinterSetup& setup) {
   if (setup.name == nullptr || setup.name[0] == u'\0' || setup.driverName == nullptr ||
       setup.driverName[0] == u'\0' || setup.dataFile == nullptr || setup.dataFile[0] == u'\0')
     return Fail(ERROR_INVALID_PARAMETER);
   if (!InstallDriver(setup.driverName, setup.dataFile)) return false;
-  if (setup.connection) return ::AddPrinterConnectionW(ReadOnly(W(setup.name))) != FALSE;
+  if (setup.connection) {
+    ::SetLastError(ERROR_SUCCESS);
+    if (::AddPrinterConnectionW(ReadOnly(W(setup.name)))) return true;
+    // Wine's stub fails without saying why.
+    return Fail(::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_NOT_SUPPORTED);
+  }
   return AddLocalQueue(setup);
 }
 
