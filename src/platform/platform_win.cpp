@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/platform.h"
 
@@ -284,7 +285,13 @@ int32_t plat::SHGetFolderPathW(int csidl, char16_t* out) {
   return ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, W(out));
 }
 
+// Windows refuses a path that leaves no room for the backslash within
+// MAX_PATH characters; Wine's shlwapi writes it one character past the
+// buffer, so the refusal is made here before the call.
 char16_t* plat::PathAddBackslashW(char16_t* path) {
+  if (path == nullptr) return nullptr;
+  const size_t length = ::wcsnlen(W(path), kMaxPath);
+  if (length >= kMaxPath || (length == kMaxPath - 1 && path[length - 1] != u'\\')) return nullptr;
   return reinterpret_cast<char16_t*>(::PathAddBackslashW(W(path)));
 }
 
