@@ -5,6 +5,7 @@
 // <root>/system. Only files in src/platform/ include this header.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -30,6 +31,22 @@ void SetLastError(uint32_t error);
 bool ToHostPath(const char16_t* windowsPath, std::string* hostPath);
 // The Windows path of a host path under the root (for spooler records).
 bool ToWindowsPath(const std::string& hostPath, std::u16string* windowsPath);
+
+// The run cache (run_cache.cpp): within the tool's own process the machine
+// keeps what it learned about its folder tree until the emulation itself
+// changes it. Off unless turned on; changes made behind the emulation's back
+// are not seen while it is on.
+void EnableRunCache(bool enabled);
+bool RunCacheEnabled();
+// Counts the tree changes; what was remembered under another count is stale.
+uint64_t RunCacheGeneration();
+// To be called after a name was created, removed or renamed, or attributes
+// changed (whether or not the call succeeded).
+void NoteTreeChanged();
+// To be called after the bytes of one existing file changed.
+void NoteContentChanged(const std::string& hostPath);
+// lstat(2), answered from the run cache when it is on (errno as lstat left it).
+int CachedLstat(const std::string& hostPath, struct stat* info);
 
 // Host calls of the emulation, through a table so that tests can make the
 // N-th write or rename fail and check that nothing was left half-written.

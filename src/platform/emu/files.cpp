@@ -29,6 +29,7 @@ struct OpenFile {
   int fd = -1;
   bool canRead = false;
   bool canWrite = false;
+  std::string host;  // what the run cache forgets when the handle writes
 };
 
 std::vector<OpenFile> g_files;
@@ -49,7 +50,7 @@ bool IsReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0;
 // something is there (a missing folder on the way counts as not there).
 bool Lookup(const char16_t* path, std::string* host, struct stat* info, bool* exists) {
   if (!ToHostPath(path, host)) return false;
-  *exists = lstat(host->c_str(), info) == 0;
+  *exists = CachedLstat(*host, info) == 0;
   return true;
 }
 
@@ -123,14 +124,18 @@ bool plat::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
   } else {
     mode |= S_IWUSR;
   }
-  if (chmod(host.c_str(), mode) != 0) return FailFromErrno(host);
+  const int changed = chmod(host.c_str(), mode);
+  emu::NoteTreeChanged();
+  if (changed != 0) return FailFromErrno(host);
   return true;
 }
 
 bool plat::CreateDirectoryW(const char16_t* path) {
   std::string host;
   if (!emu::ToHostPath(path, &host)) return false;
-  if (emu::g_host.mkdir(host.c_str(), 0777) != 0) {
+  const int made = emu::g_host.mkdir(host.c_str(), 0777);
+  emu::NoteTreeChanged();
+  if (made != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Fail(kErrorPathNotFound);
     return FailFromErrno(host);
   }
@@ -156,6 +161,7 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
   if (!emu::ReadWholeFile(source, &bytes)) return false;
   if (!emu::WriteWholeFile(target, bytes)) return false;
   chmod(target.c_str(), sourceInfo.st_mode & 0777);
+  emu::NoteTreeChanged();
   return true;
 }
 
@@ -171,7 +177,9 @@ bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags)
     if (S_ISDIR(targetInfo.st_mode) || emu::IsReadOnly(targetInfo)) return Fail(kErrorAccessDenied);
     if (S_ISDIR(sourceInfo.st_mode)) return Fail(kErrorAccessDenied);
   }
-  if (emu::g_host.rename(source.c_str(), target.c_str()) != 0) {
+  const int moved = emu::g_host.rename(source.c_str(), target.c_str());
+  emu::NoteTreeChanged();
+  if (moved != 0) {
     if (errno == EXDEV) return Fail(emu::kErrorNotSameDevice);
     if (errno == EINVAL) return Fail(kErrorAccessDenied);  // a folder into itself
     return FailFromErrno(target);
@@ -186,7 +194,9 @@ bool plat::DeleteFileW(const char16_t* path) {
   if (!emu::Lookup(path, &host, &info, &exists)) return false;
   if (!exists) return FailFromErrno(host);
   if (S_ISDIR(info.st_mode) || emu::IsReadOnly(info)) return Fail(kErrorAccessDenied);
-  if (emu::g_host.unlink(host.c_str()) != 0) return FailFromErrno(host);
+  const int removed = emu::g_host.unlink(host.c_str());
+  emu::NoteTreeChanged();
+  if (removed != 0) return FailFromErrno(host);
   return true;
 }
 
@@ -215,6 +225,11 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t /
   flags |= file.canWrite ? (file.canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
   const mode_t mode = (attributes & kFileAttributeReadOnly) != 0 ? 0444 : 0666;
   file.fd = emu::g_host.open(host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+  const int openError = errno;
+  if (!exists && (flags & O_CREAT) != 0) emu::NoteTreeChanged();
+  if (exists && (flags & O_TRUNC) != 0) emu::NoteContentChanged(host);
+  errno = openError;
+  file.host = host;
   if (file.fd < 0) {
     if (errno == ENOENT && (flags & O_CREAT) != 0) {
       Fail(kErrorPathNotFound);
@@ -250,6 +265,7 @@ bool plat::WriteFile(Handle handle, const void* buffer, uint32_t count, uint32_t
   emu::OpenFile* file = emu::FromHandle(handle);
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   if (!file->canWrite) return Fail(kErrorAccessDenied);
+  if (count > 0) emu::NoteContentChanged(file->host);
   uint32_t done = 0;
   while (done < count) {
     const ssize_t n = emu::g_host.write(file->fd, static_cast<const char*>(buffer) + done, count - done);
@@ -291,6 +307,7 @@ bool plat::SetEndOfFile(Handle handle) {
   if (!file->canWrite) return Fail(kErrorAccessDenied);
   const off_t here = lseek(file->fd, 0, SEEK_CUR);
   if (here < 0 || ftruncate(file->fd, here) != 0) return FailFromErrno("");
+  emu::NoteContentChanged(file->host);
   return true;
 }
 

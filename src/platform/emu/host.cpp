@@ -65,7 +65,12 @@ void SetErrorFromErrno(int error, const std::string& hostPath) {
   switch (error) {
     case ENOENT: {
       struct stat folder {};
-      const bool folderThere = stat(ParentOf(hostPath).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+      const std::string parent = ParentOf(hostPath);
+      // A folder seen without following links is one; a link is followed.
+      bool folderThere = CachedLstat(parent, &folder) == 0 && S_ISDIR(folder.st_mode);
+      if (!folderThere && S_ISLNK(folder.st_mode)) {
+        folderThere = stat(parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+      }
       code = folderThere ? plat::kErrorFileNotFound : plat::kErrorPathNotFound;
       break;
     }
@@ -116,7 +121,8 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes) {
 bool WriteWholeFile(const std::string& hostPath, const std::string& bytes) {
   mode_t mode = 0666;
   struct stat target {};
-  if (lstat(hostPath.c_str(), &target) == 0) {
+  const bool replaces = CachedLstat(hostPath, &target) == 0;
+  if (replaces) {
     if (!S_ISREG(target.st_mode) || (target.st_mode & S_IWUSR) == 0) {
       SetLastError(plat::kErrorAccessDenied);
       return false;
@@ -139,6 +145,10 @@ bool WriteWholeFile(const std::string& hostPath, const std::string& bytes) {
     ok = false;
     error = errno;
   }
+  // Replacing a file keeps its name and permission bits; anything else may
+  // have changed the tree.
+  if (ok && replaces) NoteContentChanged(hostPath);
+  else NoteTreeChanged();
   if (!ok) {
     g_host.unlink(temp.c_str());
     SetErrorFromErrno(error, hostPath);

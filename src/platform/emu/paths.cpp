@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/emu/emu.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr size_t kMaxWindowsPath = 32767;  // longest path Windows accepts at all
 constexpr size_t kMaxComponent = 255;      // longest name of one file or folder
+constexpr size_t kMaxKeptMappings = 4096;  // a run maps a few dozen paths
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
@@ -110,22 +112,39 @@ bool SplitComponents(const std::u16string& rest, std::vector<std::u16string>* pa
   return true;
 }
 
+// The names in a host folder, "." and ".." left out; kept while the run
+// cache is on and the tree unchanged.
+const std::vector<std::string>& FolderNames(const std::string& folder) {
+  static std::unordered_map<std::string, std::vector<std::string>> kept;
+  static uint64_t keptGeneration = 0;
+  static std::vector<std::string> fresh;
+  if (keptGeneration != RunCacheGeneration()) {
+    kept.clear();
+    keptGeneration = RunCacheGeneration();
+  }
+  if (RunCacheEnabled()) {
+    auto found = kept.find(folder);
+    if (found != kept.end()) return found->second;
+  }
+  fresh.clear();
+  if (DIR* dir = opendir(folder.c_str()); dir != nullptr) {
+    while (const dirent* entry = readdir(dir)) {
+      std::string candidate = entry->d_name;
+      if (candidate != "." && candidate != "..") fresh.push_back(std::move(candidate));
+    }
+    closedir(dir);
+  }
+  if (!RunCacheEnabled()) return fresh;
+  return kept.emplace(folder, fresh).first->second;
+}
+
 // The host name in folder that matches name regardless of letter case, or
 // empty. An exact match wins over a folded one.
 std::string FindNoCase(const std::string& folder, const std::u16string& name) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (EqualsNoCase(FromUtf8(candidate), name)) {
-      found = candidate;
-      break;
-    }
+  for (const std::string& candidate : FolderNames(folder)) {
+    if (EqualsNoCase(FromUtf8(candidate), name)) return candidate;
   }
-  closedir(dir);
-  return found;
+  return {};
 }
 
 // Appends one component to host, using the existing entry's spelling. A
@@ -134,10 +153,10 @@ std::string FindNoCase(const std::string& folder, const std::u16string& name) {
 bool AppendComponent(const std::u16string& name, std::string* host, bool* missing) {
   std::string child = ToUtf8(name.c_str());
   struct stat info {};
-  if (!*missing && lstat((*host + "/" + child).c_str(), &info) != 0) {
+  if (!*missing && CachedLstat(*host + "/" + child, &info) != 0) {
     if (errno == ENOENT) {
       const std::string spelled = FindNoCase(*host, name);
-      if (!spelled.empty() && lstat((*host + "/" + spelled).c_str(), &info) == 0) {
+      if (!spelled.empty() && CachedLstat(*host + "/" + spelled, &info) == 0) {
         child = spelled;
       } else {
         *missing = true;
@@ -152,9 +171,8 @@ bool AppendComponent(const std::u16string& name, std::string* host, bool* missin
   return true;
 }
 
-}  // namespace
-
-bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
+// Maps a path afresh, asking the host about every component.
+bool MapPath(const char16_t* windowsPath, std::string* hostPath) {
   hostPath->clear();
   if (windowsPath == nullptr || *windowsPath == 0) return Fail(plat::kErrorPathNotFound);
   std::u16string path;
@@ -173,13 +191,45 @@ bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
 
   std::string host = Root() + "/drive_" + static_cast<char>(FoldCase(path[0]));
   struct stat drive {};
-  if (lstat(host.c_str(), &drive) == 0 && S_ISLNK(drive.st_mode)) return Fail(plat::kErrorAccessDenied);
+  if (CachedLstat(host, &drive) == 0 && S_ISLNK(drive.st_mode)) return Fail(plat::kErrorAccessDenied);
   bool missing = false;
   for (const std::u16string& name : parts) {
     if (!AppendComponent(name, &host, &missing)) return false;
   }
   *hostPath = std::move(host);
   return true;
+}
+
+// A mapped path as the run cache keeps it: the host path, or the failure's
+// Windows error.
+struct Mapping {
+  bool ok;
+  uint32_t error;
+  std::string host;
+};
+
+}  // namespace
+
+bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
+  if (!RunCacheEnabled() || windowsPath == nullptr) return MapPath(windowsPath, hostPath);
+  static std::unordered_map<std::u16string, Mapping> kept;
+  static uint64_t keptGeneration = 0;
+  if (keptGeneration != RunCacheGeneration()) {
+    kept.clear();
+    keptGeneration = RunCacheGeneration();
+  }
+  const std::u16string key = windowsPath;
+  auto found = kept.find(key);
+  if (found == kept.end()) {
+    if (kept.size() >= kMaxKeptMappings) kept.clear();
+    Mapping fresh{};
+    fresh.ok = MapPath(windowsPath, &fresh.host);
+    fresh.error = fresh.ok ? 0 : plat::GetLastError();
+    found = kept.emplace(key, std::move(fresh)).first;
+  }
+  *hostPath = found->second.host;
+  if (!found->second.ok) SetLastError(found->second.error);
+  return found->second.ok;
 }
 
 bool ToWindowsPath(const std::string& hostPath, std::u16string* windowsPath) {

@@ -3,7 +3,8 @@
 // times on every use, so that reading all sections of a file costs one parse
 // and an outside change is still seen. A file changed within the last moment
 // could change again without a visible time step, so until it is older than
-// that its bytes are compared as well.
+// that its bytes are compared as well. With the run cache on (the tool's own
+// process), the file's identity comes from what the run cache keeps.
 #include <sys/stat.h>
 
 #include <ctime>
@@ -52,10 +53,13 @@ int64_t Now() {
   return Nanoseconds(now);
 }
 
-// The identity of a regular file; false when there is none.
+// The identity of a regular file (a link is followed); false when there is
+// none.
 bool IdentityOf(const std::string& hostPath, Identity* identity) {
   struct stat info {};
-  if (stat(hostPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (CachedLstat(hostPath, &info) != 0) return false;
+  if (S_ISLNK(info.st_mode) && stat(hostPath.c_str(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return false;
   *identity = Identity{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
                        Nanoseconds(info.st_ctim)};
   return true;
@@ -88,7 +92,9 @@ const File* Load(const std::string& hostPath) {
   auto& cache = Cache();
   auto found = cache.find(hostPath);
   bool known = found != cache.end() && found->second.identity == identity;
-  if (known && !found->second.racy) return found->second.file.get();
+  // With the run cache on, every change the emulation makes to a file is
+  // noted, so a file it has seen unchanged needs no second look.
+  if (known && (!found->second.racy || RunCacheEnabled())) return found->second.file.get();
   std::string bytes;
   if (!ReadWholeFile(hostPath, &bytes)) {
     Forget(hostPath);

@@ -85,9 +85,37 @@ std::u16string Unescape(const std::string& text) {
   return FromUtf8(out);
 }
 
+// The store as last read or written, kept while the run cache is on and the
+// tree unchanged.
+struct KeptStore {
+  uint64_t generation = 0;
+  std::vector<RegKey> keys;
+};
+
+KeptStore& Kept() {
+  static KeptStore kept;
+  return kept;
+}
+
+void Keep(const std::vector<RegKey>& keys) {
+  if (!RunCacheEnabled()) return;
+  Kept().generation = RunCacheGeneration();
+  Kept().keys = keys;
+}
+
+std::vector<RegKey> Read();
+
+// The store, from the run cache when it holds it.
+std::vector<RegKey> Load() {
+  if (RunCacheEnabled() && Kept().generation == RunCacheGeneration()) return Kept().keys;
+  std::vector<RegKey> keys = Read();
+  Keep(keys);
+  return keys;
+}
+
 // Reads the store; a missing file is an empty registry. Lines that fit no
 // form are skipped.
-std::vector<RegKey> Load() {
+std::vector<RegKey> Read() {
   std::vector<RegKey> keys;
   std::string bytes;
   if (!ReadWholeFile(RegistryFile(), &bytes)) return keys;
@@ -109,7 +137,9 @@ std::vector<RegKey> Load() {
 
 bool Save(const std::vector<RegKey>& keys) {
   const std::string folder = Root() + "/system";
-  if (g_host.mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (g_host.mkdir(folder.c_str(), 0777) == 0) {
+    NoteTreeChanged();
+  } else if (errno != EEXIST) {
     SetErrorFromErrno(errno, folder);
     return false;
   }
@@ -120,7 +150,9 @@ bool Save(const std::vector<RegKey>& keys) {
       text += Escape(value.name, true) + "=" + Escape(value.text, false) + "\n";
     }
   }
-  return WriteWholeFile(RegistryFile(), text);
+  if (!WriteWholeFile(RegistryFile(), text)) return false;
+  Keep(keys);
+  return true;
 }
 
 RegKey* FindKey(std::vector<RegKey>& keys, const std::u16string& path) {

@@ -55,6 +55,7 @@ const std::string& Root() {
 void ResetRoot() {
   g_rootKnown = false;
   g_root.clear();
+  NoteTreeChanged();  // another machine: nothing remembered holds
 }
 
 void SetLastError(uint32_t error) { t_lastError = error; }

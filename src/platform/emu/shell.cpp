@@ -70,7 +70,11 @@ bool CreateWithParents(const std::u16string& path) {
     std::string host;
     if (!ToHostPath(path.substr(0, at).c_str(), &host)) return false;
     struct stat info {};
-    if (stat(host.c_str(), &info) != 0 && g_host.mkdir(host.c_str(), 0777) != 0) return false;
+    if (stat(host.c_str(), &info) != 0) {
+      const int made = g_host.mkdir(host.c_str(), 0777);
+      NoteTreeChanged();
+      if (made != 0) return false;
+    }
   }
   return true;
 }
@@ -81,7 +85,11 @@ bool CreateShellFolders() {
   std::string drive;
   if (!ToHostPath(u"C:\\", &drive)) return false;
   struct stat info {};
-  if (stat(drive.c_str(), &info) != 0 && g_host.mkdir(drive.c_str(), 0777) != 0) return false;
+  if (stat(drive.c_str(), &info) != 0) {
+    const int made = g_host.mkdir(drive.c_str(), 0777);
+    NoteTreeChanged();
+    if (made != 0) return false;
+  }
   for (const ShellFolder& folder : kShellFolders) {
     if (!CreateWithParents(FolderPath(folder))) return false;
   }

@@ -253,7 +253,9 @@ bool MakeHostFolders(const std::string& path) {
     std::string prefix = path.substr(0, pos);
     struct stat info;
     if (stat(prefix.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-    if (g_host.mkdir(prefix.c_str(), 0755) != 0) return false;
+    const int made = g_host.mkdir(prefix.c_str(), 0755);
+    NoteTreeChanged();
+    if (made != 0) return false;
   }
   return true;
 }
