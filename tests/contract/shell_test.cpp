@@ -61,7 +61,6 @@ TEST(PathHelpers, AddBackslash) {
   EXPECT_EQ(plat::PathAddBackslashW(nullptr), nullptr);
   {
     // A 259-character path has no room for the backslash in 260 characters.
-    OVRIX_KNOWN_WINE_DIFFERENCE("Wine appends the backslash past MAX_PATH");
     std::u16string buffer(259, u'x');
     buffer.resize(400, u'~');
     buffer[259] = 0;

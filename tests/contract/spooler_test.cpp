@@ -148,7 +148,6 @@ TEST_F(Spooler, DriverRecordFollowsTheSizeProtocol) {
     ASSERT_TRUE(Inside(info->pName, buffer, needed));
     EXPECT_TRUE(EqualNoCase(info->pName, kDriverName)) << Narrow(info->pName);
     // The installed copy is a real file holding the driver data.
-    OVRIX_KNOWN_WINE_DIFFERENCE("Wine names the data file in the driver folder without copying it");
     EXPECT_EQ(contract::ReadBytes(info->pDataFile), kDataBytes) << Narrow(info->pDataFile);
   }
 }

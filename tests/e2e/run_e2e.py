@@ -210,6 +210,10 @@ class Backend:
                     f.write(step[2])
             elif kind == "folder":
                 os.makedirs(self.host(step[1]), exist_ok=True)
+            elif kind == "readonly":
+                # Windows' read-only attribute is the missing write
+                # permission, on the emulated machine as under Wine.
+                os.chmod(self.host(step[1]), 0o444)
             else:
                 raise SetupError("unknown prep step " + kind)
 
@@ -277,8 +281,9 @@ class WineBackend(Backend):
     name = "wine"
     connections = False
 
-    def __init__(self, tool, emu, prefix):
+    def __init__(self, tool, emu, prefix, rows=None):
         self.tool, self.emu, self.prefix = tool, emu, prefix
+        self.rows = rows if rows is not None else table.CASES  # what resets must cover
         self.drive_c = os.path.join(prefix, "drive_c")
         self.dirty_printers = False
         self.dirty_uninstall = False
@@ -290,7 +295,7 @@ class WineBackend(Backend):
         # wrapper's own cost on each of the few hundred calls of a run.
         self.env = dict(os.environ, OVRIX_WINEPREFIX=prefix, WINEPREFIX=prefix, WINEARCH="win64",
                         WINEDEBUG="-all", OVRIX_UNDER_WINE="1",
-                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d")
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             self.env.pop(name, None)
 
@@ -335,7 +340,7 @@ class WineBackend(Backend):
 
     def reset_printers(self):
         names = {table.QX, table.PLAIN, table.CONNECTION}
-        for row in table.CASES:
+        for row in self.rows:
             names.update(step[1] for step in row["prep"] if step[0] == "printer")
         for name in sorted(names):
             self.run_emu("remove-printer", name, check=False)
@@ -347,7 +352,7 @@ class WineBackend(Backend):
     def reset_paths(self):
         """Folders the cases create or expect: removed before every case."""
         tops = set()
-        for row in table.CASES:
+        for row in self.rows:
             paths = list(row["files"]) + [s[1] for s in row["prep"] if s[0] in ("file", "folder")]
             for path in paths:
                 for placeholder in PLACEHOLDERS:
@@ -394,6 +399,7 @@ def check_case(backend, case):
     top, skip = backend.snapshot_top()
     expected = {path: (backend.host(path), want) for path, want in case["files"].items()}
     before_bytes = {path: read_bytes(host) for path, (host, _) in expected.items()}
+    before_stat = {path: file_stat(host) for path, (host, _) in expected.items()}
     # The runner made the standard default itself; only a case that touches
     # the printers needs it read back.
     touches = any(step[0] in ("printer", "remove", "setdefault") for step in case["prep"])
@@ -410,7 +416,7 @@ def check_case(backend, case):
     if out or err:
         failures.append("the tool printed something: %r %r" % (out[:200], err[:200]))
     for path, (host, want) in expected.items():
-        failures += check_file(path, host, want, before_bytes[path])
+        failures += check_file(path, host, want, before_bytes[path], before_stat[path])
     default_after = backend.default_printer()
     backend.last_default = default_after
     want_default = case.get("default", default_before)
@@ -420,8 +426,22 @@ def check_case(backend, case):
     return failures
 
 
-def check_file(path, host, want, before):
+def file_stat(host):
+    """Modification time and permissions of a file, None when there is none."""
+    try:
+        st = os.lstat(host)
+    except OSError:
+        return None
+    return (st.st_mtime_ns, st.st_mode & 0o777)
+
+
+def check_file(path, host, want, before, before_stat=None):
     now = read_bytes(host)
+    if isinstance(want, tuple) and want[0] == table.WRITABLE:
+        failures = check_file(path, host, want[1], before)
+        if now is not None and not os.stat(host).st_mode & 0o200:
+            failures.append(path + " is still read-only")
+        return failures
     if want == table.ABSENT:
         return [] if not os.path.lexists(host) else [path + " exists, expected absent"]
     if want == table.FOLDER:
@@ -438,6 +458,15 @@ def check_file(path, host, want, before):
         if before is None:
             return [path + " did not exist before the run (table error)"]
         return [] if now == before else [path + " changed: %s" % show_bytes(now)]
+    if want == table.UNTOUCHED:
+        if before is None:
+            return [path + " did not exist before the run (table error)"]
+        if now != before:
+            return [path + " changed: %s" % show_bytes(now)]
+        after_stat = file_stat(host)
+        if after_stat[0] != before_stat[0]:
+            return [path + " was written again (same bytes, new modification time)"]
+        return [] if after_stat == before_stat else [path + " changed its permissions"]
     if now != want:
         return [path + ": %s, expected %s" % (show_bytes(now), show_bytes(want))]
     return []
