@@ -62,21 +62,45 @@ std::string HostFolder(const char16_t* printer) {
   return std::filesystem::path(host).parent_path().string();
 }
 
-void SetUpMachine() {
-  static bool ready = false;
-  if (ready) return;
-  char pattern[] = "/tmp/ovrix-settings-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) Fail("mkdtemp", pattern);
-  setenv("OVRIXEMU_ROOT", pattern, 1);
-  emu::ResetRoot();
-  if (!plat::MachineInit()) Fail("MachineInit", pattern);
-  ready = true;
+// The machine and the two printer folders, made once for the whole run. The
+// emulation runs with its run cache on, as in the tool's own process: it then
+// maps each path once instead of on every call, and a stale answer would
+// show as a record that does not load back.
+struct Machine {
+  std::string fuzzedFolder;
+  std::string cleanFolder;
+};
+
+const Machine& SetUpMachine() {
+  static const Machine machine = [] {
+    // In memory where the host offers it: every save rewrites files whole.
+    char pattern[] = "/dev/shm/ovrix-settings-fuzz-XXXXXX";
+    char fallback[] = "/tmp/ovrix-settings-fuzz-XXXXXX";
+    const char* root = mkdtemp(pattern) != nullptr ? pattern : mkdtemp(fallback);
+    if (root == nullptr) Fail("mkdtemp", fallback);
+    static const std::string made = root;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+    setenv("OVRIXEMU_ROOT", root, 1);
+    emu::ResetRoot();
+    if (!plat::MachineInit()) Fail("MachineInit", root);
+    emu::EnableRunCache(true);
+    return Machine{HostFolder(kFuzzed), HostFolder(kClean)};
+  }();
+  return machine;
 }
 
+// Removes the folder's files on the host, behind the emulation's back, and
+// tells the emulation so.
 void EmptyFolder(const std::string& folder) {
   std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
   std::filesystem::create_directories(folder, ignored);
+  emu::NoteTreeChanged();
 }
 
 // ---- the one change ---------------------------------------------------------
@@ -219,9 +243,9 @@ void PlaceFiles(const std::string& folder, std::string_view data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
-  SetUpMachine();
-  const std::string fuzzedFolder = HostFolder(kFuzzed);
-  const std::string cleanFolder = HostFolder(kClean);
+  const Machine& machine = SetUpMachine();
+  const std::string& fuzzedFolder = machine.fuzzedFolder;
+  const std::string& cleanFolder = machine.cleanFolder;
   EmptyFolder(fuzzedFolder);
   EmptyFolder(cleanFolder);
   PlaceFiles(fuzzedFolder, std::string_view(reinterpret_cast<const char*>(data) + 5, size - 5));
