@@ -393,3 +393,7 @@ CASES = [
     key_case("key with a trailing letter matches no row", [QX, "image.qfactors=1"],
              {}, replace={"orientation.ini": BARE_ORIENTATION}),
 ]
+
+# Every setting key of the settings store, one row each (key_cases.py).
+from key_cases import KEY_CASES  # noqa: E402
+CASES += KEY_CASES

@@ -32,6 +32,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import cases as table  # noqa: E402
+import key_cases  # noqa: E402  (after cases, which appends its cases)
 
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 WINE_RUN = os.path.join(os.path.dirname(HERE), "wine", "wine-run.sh")
@@ -514,6 +515,11 @@ def main():
     backend = make_backend(args)
     started = time.monotonic()
     passed = failed = skipped = 0
+    # Every key of the settings store has its row in key_cases.py.
+    missing = key_cases.missing_keys()
+    if missing:
+        print("FAIL key table: no end-to-end row in key_cases.py for " + ", ".join(missing))
+        failed += 1
     try:
         backend.start()
         for case in table.CASES:
