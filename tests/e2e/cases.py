@@ -13,8 +13,10 @@ Fields of a case:
   prep      extra preparation steps, run before the tool (see PREP STEPS)
   files     {windows path: expectation}; an expectation is exact bytes,
             ABSENT, FOLDER (exists as a folder) or UNCHANGED (existed before
-            the run and still has the same bytes) or NO_FILES (absent, or a
-            folder that holds no file at any depth)
+            the run and still has the same bytes) or UNTOUCHED (as UNCHANGED,
+            and not written at all: same modification time and permissions)
+            or NO_FILES (absent, or a folder that holds no file at any depth)
+            or writable(bytes) (exact bytes, and no longer read-only)
   remembered  shorthand: the memory file holds exactly this printer name
             (written as the tool writes a fresh one)
   default   the default printer expected after the run; without it the
@@ -38,6 +40,13 @@ ABSENT = "absent"
 FOLDER = "folder"
 NO_FILES = "no files"
 UNCHANGED = "unchanged"
+UNTOUCHED = "untouched"
+WRITABLE = "writable"
+
+
+def writable(data):
+    return (WRITABLE, data)
+
 
 PRODUCT = "qxpfaxprinter50"
 QX = "Qx Fax"
@@ -63,6 +72,7 @@ def printer_folder(name, product=PRODUCT):
 # ("setdefault", name)                                 make a printer the default
 # ("file", windows path, bytes)                        write a file (folders made)
 # ("folder", windows path)                             make a folder
+# ("readonly", windows path)                           make a file read-only
 
 def remember(name):
     """Prep: a memory file that names the printer, as an earlier run left it."""
@@ -161,8 +171,10 @@ def prep_settings(printer=QX, replace=None):
 def key_case(name, args, changed, extra_prep=(), extra_files=None, replace=None, **fields):
     """A run on a printer with the settings files in place: the files in
     changed ({file: {(section, key): value}} or {file: bytes}) hold their
-    new contents, every other settings file keeps its bytes."""
-    files = {in_printer(f): UNCHANGED for f in SETTINGS_FILES}
+    new contents, every other settings file is left untouched (orientation.ini,
+    which every save writes, keeps its bytes)."""
+    files = {in_printer(f): UNTOUCHED for f in SETTINGS_FILES}
+    files[in_printer("orientation.ini")] = UNCHANGED
     for f, want in changed.items():
         files[in_printer(f)] = want if isinstance(want, bytes) else settings_file(f, want)
     files.update(extra_files or {})
@@ -392,6 +404,94 @@ CASES = [
              {}, replace={"orientation.ini": BARE_ORIENTATION}),
     key_case("key with a trailing letter matches no row", [QX, "image.qfactors=1"],
              {}, replace={"orientation.ini": BARE_ORIENTATION}),
+]
+
+# ---- the settings store seen through the files ---------------------------------
+NEUTRAL = "landscape.angle=90"   # saves, changes no value
+DEFAULT_SAVE_INI = "%PROGRAMFILES%\\" + PRODUCT + "\\default\\save.ini"
+IMG, GEN, ADV = "image", "general", "scale"
+
+# A save writes back what the load normalised: (case, file, values the file
+# holds, values the save writes back; {} = the file is left alone).
+STORED_AND_SAVED = [
+    ("file code 5 with true colour is saved as greyscale", "image.ini",
+     {(IMG, "fileformat"): "5", (IMG, "imagecolor"): "3"}, {(IMG, "imagecolor"): "2"}),
+    ("file code 2 with monochrome is saved as true colour", "image.ini",
+     {(IMG, "fileformat"): "2"}, {(IMG, "imagecolor"): "3"}),
+    ("file code 1, monochrome: RLE8 becomes CCITT G4", "image.ini",
+     {(IMG, "compression"): "20"}, {(IMG, "compression"): "2"}),
+    ("file code 1, greyscale: CCITT G3 becomes PackBits", "image.ini",
+     {(IMG, "imagecolor"): "2", (IMG, "compression"): "1"}, {(IMG, "compression"): "3"}),
+    ("file code 1, true colour keeps JPEG", "image.ini",
+     {(IMG, "imagecolor"): "3", (IMG, "compression"): "5"}, {}),
+    ("file code 0, greyscale: PackBits becomes RLE8", "image.ini",
+     {(IMG, "fileformat"): "0", (IMG, "imagecolor"): "2", (IMG, "compression"): "3"},
+     {(IMG, "compression"): "20"}),
+    ("file code 0, true colour keeps Deflate", "image.ini",
+     {(IMG, "fileformat"): "0", (IMG, "imagecolor"): "3", (IMG, "compression"): "4"}, {}),
+    ("unknown file code 9 reads as 1 on both sides of the comparison", "image.ini",
+     {(IMG, "fileformat"): "9"}, {}),
+    ("opacity below 30", "general.ini", {(GEN, "opacity"): "10"}, {(GEN, "opacity"): "30"}),
+    ("opacity -1 keeps its low 8 bits and is capped at 100", "general.ini",
+     {(GEN, "opacity"): "-1"}, {(GEN, "opacity"): "100"}),
+    ("negative file number is saved at the cap, -16", "save.ini",
+     {("save", "filenameindex"): "-5"}, {("save", "filenameindex"): "-16"}),
+    ("file number at the cap stays", "save.ini", {("save", "filenameindex"): "-16"}, {}),
+    ("scale factors of type 1 are held between 1.0 and 3.0", "advimage.ini",
+     {(ADV, "horizontal"): "0.5", (ADV, "vertical"): "7"},
+     {(ADV, "horizontal"): "1.0000", (ADV, "vertical"): "3.0000"}),
+    ("scale factors of type 2 are kept", "advimage.ini",
+     {(ADV, "type"): "2", (ADV, "horizontal"): "0.5000", (ADV, "vertical"): "7.0000"}, {}),
+    ("rotate angle 360 is saved as 0", "advimage.ini", {("rotate", "angle"): "360"},
+     {("rotate", "angle"): "0"}),
+    ("rotate angle 180 stays", "advimage.ini", {("rotate", "angle"): "180"}, {}),
+    ("text file naming a folder is saved with the name document", "text.ini",
+     {("text", "file"): "D:\\out\\"}, {("text", "file"): "D:\\out\\document"}),
+    ("text file without a final backslash stays", "text.ini", {("text", "file"): "D:\\out"}, {}),
+]
+
+CASES += [
+    key_case("stored values: " + name, [QX, NEUTRAL],
+             {f: {**stored, **saved}} if saved else {},
+             replace={f: settings_file(f, stored)})
+    for name, f, stored, saved in STORED_AND_SAVED
+] + [
+    key_case("true colour from the command line moves CCITT G4 to PackBits", [QX, "image.imagecolor=3"],
+             {"image.ini": {(IMG, "imagecolor"): "3", (IMG, "compression"): "3"}}),
+    key_case("unknown file code 9 is written back as 1 with the next change", [QX, "image.qfactor=90"],
+             {"image.ini": {(IMG, "fileformat"): "1", (IMG, "qfactor"): "90"}},
+             replace={"image.ini": settings_file("image.ini", {(IMG, "fileformat"): "9"})}),
+    key_case("file number above the cap is saved as -16", [QX, "save.filenameindex=4294967290"],
+             {"save.ini": {("save", "filenameindex"): "-16"}}),
+    key_case("scale factor above 3.0 is saved as 3.0", [QX, "scaling.vertical=7"],
+             {"advimage.ini": {(ADV, "vertical"): "3.0000"}}),
+    key_case("scale factor that normalises back to the file's leaves advimage.ini alone",
+             [QX, "scaling.horizontal=0.5"], {}),
+    key_case("rotate angle 180 from the command line", [QX, "rotate.angle=180"],
+             {"advimage.ini": {("rotate", "angle"): "180"}}),
+    key_case("every save writes orientation.ini", [QX, "image.qfactor=90"],
+             {"image.ini": {(IMG, "qfactor"): "90"}, "orientation.ini": settings_file("orientation.ini")},
+             replace={"orientation.ini": BARE_ORIENTATION}),
+    case("first save on a printer without files writes nine files in UTF-16LE", [QX, "save.folder=D:\\Faxes\\"],
+         0, remembered=QX,
+         files=dict({in_printer(f): settings_file(f) for f in SETTINGS_FILES},
+                    **{in_printer("event.ini"): ABSENT, in_printer("message.ini"): ABSENT})),
+    case("a save keeps the ANSI encoding of a file seeded from the default folder",
+         [QX, "save.folder=E:\\B\u00fcro"], 0, remembered=QX,
+         prep=[("file", DEFAULT_SAVE_INI, b"[save]\r\nfolder=D:\\Faxes\\\r\nfilename=fax\r\n")],
+         files=dict({in_printer(f): settings_file(f) for f in SETTINGS_FILES},
+                    **{DEFAULT_SAVE_INI: UNTOUCHED,
+                       in_printer("save.ini"): ("[save]\r\nfolder=E:\\B\u00fcro\r\nfilename=fax\r\n"
+                                                "basefilename=[%DocName]\r\nfilenameindex=1\r\n"
+                                                "filexistact=1\r\npopupdialog=2\r\n").encode("cp1252")})),
+    key_case("read-only image.ini with the read-only marker keeps its bytes", [QX, "image.qfactor=90"], {},
+             extra_prep=[("file", in_printer("readonly.ini"), b""), ("readonly", in_printer("image.ini"))],
+             only={"linux": "Wine keeps the read-only attribute as Unix permissions, which the root user "
+                            "the Wine runs use ignores: the save writes image.ini"}),
+    key_case("read-only image.ini without the marker is released and rewritten", [QX, "image.qfactor=90"],
+             {}, extra_prep=[("readonly", in_printer("image.ini"))],
+             extra_files={in_printer("image.ini"):
+                          writable(settings_file("image.ini", {(IMG, "qfactor"): "90"}))}),
 ]
 
 # Every setting key of the settings store, one row each (key_cases.py).
