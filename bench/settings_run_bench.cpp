@@ -18,28 +18,22 @@
 // Usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] [--keep]
 // With --keep the prepared machine is left in place and its root printed, for
 // profiling the tool by hand (OVRIXEMU_ROOT=<root> perf record ...).
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "process_timing.h"
 #include "platform/emu/emu.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "store/locations.h"
 #include "util/text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,95 +41,6 @@ namespace fs = std::filesystem;
 
 constexpr char16_t kPrinter[] = u"Qx Fax";
 constexpr char16_t kUninstaller[] = u"C:\\Program Files\\qxpfaxprinter50\\uninstall.exe";
-
-struct Sample {
-  double wallMs;
-  double cpuMs;
-};
-
-struct Program {
-  std::string label;
-  std::vector<std::vector<std::string>> commands;  // taken in turn, one per start
-  std::vector<Sample> samples;
-  long long instructions = -1;
-  size_t next = 0;
-};
-
-double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9; }
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-// One start of the program's next command; false when it cannot be started
-// or exits with a code other than 0.
-bool RunOnce(Program& program) {
-  std::vector<std::string>& command = program.commands[program.next++ % program.commands.size()];
-  std::vector<char*> argv;
-  for (std::string& a : command) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  timespec start{}, end{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  program.samples.push_back({(Seconds(end) - Seconds(start)) * 1e3,
-                             (Seconds(usage.ru_utime) + Seconds(usage.ru_stime)) * 1e3});
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Instructions of one start of the program's next command, counted by
-// callgrind; -1 when valgrind fails.
-long long CountInstructions(Program& program) {
-  const std::vector<std::string>& argv = program.commands[program.next++ % program.commands.size()];
-  std::string command = "valgrind --tool=callgrind --callgrind-out-file=/dev/null";
-  for (const std::string& a : argv) command += " " + ShellQuoted(a);
-  command += " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  long long count = -1;
-  std::array<char, 512> line{};
-  while (std::fgets(line.data(), line.size(), pipe) != nullptr) {
-    const char* found = std::strstr(line.data(), "Collected :");
-    if (found != nullptr) count = std::atoll(found + std::strlen("Collected :"));
-  }
-  const int status = pclose(pipe);
-  return status == 0 ? count : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Summary {
-  double wallMedian, wallMin, cpuMean;
-};
-
-Summary Summarise(const Program& program) {
-  std::vector<double> wall;
-  double cpuSum = 0;
-  for (const Sample& s : program.samples) {
-    wall.push_back(s.wallMs);
-    cpuSum += s.cpuMs;
-  }
-  return {Median(wall), *std::min_element(wall.begin(), wall.end()),
-          cpuSum / static_cast<double>(program.samples.size())};
-}
-
-void PrintRow(const std::string& label, const Summary& s, long long instructions) {
-  std::printf("%-38s median %7.3f ms   min %7.3f ms   cpu %7.3f ms", label.c_str(), s.wallMedian,
-              s.wallMin, s.cpuMean);
-  if (instructions >= 0) std::printf("   instructions %lld", instructions);
-  std::printf("\n");
-}
 
 // The text of a fixture as the tool stores settings files: UTF-16LE behind
 // the byte-order mark, lines ended by CR LF.
@@ -251,16 +156,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const Summary t = Summarise(tool), e = Summarise(empty);
   std::printf("%d runs each, alternating\n", runs);
-  PrintRow(tool.label, t, tool.instructions);
-  PrintRow(empty.label, e, empty.instructions);
-  std::printf("%-38s median %7.2fx    min %7.2fx    cpu %7.2fx", "ratio (tool / empty)",
-              t.wallMedian / e.wallMedian, t.wallMin / e.wallMin,
-              t.cpuMean / std::max(e.cpuMean, 1e-9));
-  if (tool.instructions > 0 && empty.instructions > 0) {
-    std::printf("    instructions %.2fx", static_cast<double>(tool.instructions) / empty.instructions);
-  }
-  std::printf("\n");
+  PrintComparison(tool, empty);
   return 0;
 }

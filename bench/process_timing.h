@@ -1,0 +1,37 @@
+// Whole-process timing shared by the benchmark drivers: a program is started
+// with posix_spawn and reaped with wait4, so wall and CPU time of each start
+// are known; callgrind counts its instructions (repeatable, unlike times).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Sample {
+  double wallMs;
+  double cpuMs;
+};
+
+// A program with one or more command lines, taken in turn, one per start.
+struct Program {
+  std::string label;
+  std::vector<std::vector<std::string>> commands;
+  std::vector<Sample> samples;
+  long long instructions = -1;
+  size_t next = 0;
+};
+
+struct Summary {
+  double wallMedian;
+  double wallMin;
+  double cpuMean;
+};
+
+// One start of the program's next command; false when it cannot be started
+// or exits with a code other than 0.
+bool RunOnce(Program& program);
+// Instructions of one start of the program's next command; -1 when valgrind fails.
+long long CountInstructions(Program& program);
+Summary Summarise(const Program& program);
+void PrintRow(const std::string& label, const Summary& summary, long long instructions);
+// The tool's line, the empty process's line and their ratios.
+void PrintComparison(const Program& tool, const Program& empty);
