@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -208,26 +210,60 @@ struct Mapping {
   std::string host;
 };
 
+// Hash and equality of kept paths, usable with a view of the caller's text,
+// so that a lookup neither copies the path nor compares it unit by unit.
+struct PathKeyHash {
+  using is_transparent = void;
+  // Four units per step: multiply and fold, then the remaining units.
+  size_t operator()(std::u16string_view key) const noexcept {
+    constexpr uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = key.size() * kPrime;
+    size_t i = 0;
+    for (; i + 4 <= key.size(); i += 4) {
+      uint64_t word = 0;
+      std::memcpy(&word, key.data() + i, sizeof word);
+      hash = (hash ^ word) * kPrime;
+      hash ^= hash >> 29;
+    }
+    for (; i < key.size(); ++i) hash = (hash ^ key[i]) * kPrime;
+    return static_cast<size_t>(hash ^ (hash >> 32));
+  }
+};
+struct PathKeyEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  }
+};
+
+// The length of a terminated path, counting at most one unit past the
+// longest path Windows accepts (MapPath refuses such a path itself).
+size_t PathLength(const char16_t* path) {
+  size_t length = 0;
+  while (length <= kMaxWindowsPath && path[length] != 0) ++length;
+  return length;
+}
+
 }  // namespace
 
 bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
   if (!RunCacheEnabled() || windowsPath == nullptr) return MapPath(windowsPath, hostPath);
-  static std::unordered_map<std::u16string, Mapping> kept;
+  static std::unordered_map<std::u16string, Mapping, PathKeyHash, PathKeyEqual> kept;
   static uint64_t keptGeneration = 0;
   if (keptGeneration != RunCacheGeneration()) {
     kept.clear();
     keptGeneration = RunCacheGeneration();
   }
-  const std::u16string key = windowsPath;
+  const std::u16string_view key(windowsPath, PathLength(windowsPath));
   auto found = kept.find(key);
   if (found == kept.end()) {
     if (kept.size() >= kMaxKeptMappings) kept.clear();
     Mapping fresh{};
     fresh.ok = MapPath(windowsPath, &fresh.host);
     fresh.error = fresh.ok ? 0 : plat::GetLastError();
-    found = kept.emplace(key, std::move(fresh)).first;
+    found = kept.emplace(std::u16string(key), std::move(fresh)).first;
   }
-  *hostPath = found->second.host;
+  hostPath->assign(found->second.host);
   if (!found->second.ok) SetLastError(found->second.error);
   return found->second.ok;
 }

@@ -206,9 +206,13 @@ std::string Encode(const File& file, std::u16string_view text) {
 }
 
 bool ProfileHostPath(const char16_t* file, std::string* hostPath) {
-  std::u16string path = file == nullptr ? u"win.ini" : file;
-  if (path.empty()) return false;
-  if (path.find_first_of(u"\\/:") == std::u16string::npos) path = u"C:\\Windows\\" + path;
+  const char16_t* given = file == nullptr ? u"win.ini" : file;
+  if (given[0] == 0) return false;
+  // A path with a folder or drive is mapped as given, without a copy.
+  for (const char16_t* p = given; *p != 0; ++p) {
+    if (*p == u'\\' || *p == u'/' || *p == u':') return ToHostPath(given, hostPath);
+  }
+  const std::u16string path = u"C:\\Windows\\" + std::u16string(given);
   return ToHostPath(path.c_str(), hostPath);
 }
 

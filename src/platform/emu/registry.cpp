@@ -105,13 +105,18 @@ void Keep(const std::vector<RegKey>& keys) {
 
 std::vector<RegKey> Read();
 
-// The store, from the run cache when it holds it.
-std::vector<RegKey> Load() {
+// The store for reading, from the run cache when it holds it, without a
+// copy; valid until the next call into the registry.
+const std::vector<RegKey>& View() {
   if (RunCacheEnabled() && Kept().generation == RunCacheGeneration()) return Kept().keys;
-  std::vector<RegKey> keys = Read();
-  Keep(keys);
-  return keys;
+  static std::vector<RegKey> fresh;
+  fresh = Read();
+  Keep(fresh);
+  return fresh;
 }
+
+// A copy of the store, for a change.
+std::vector<RegKey> Load() { return View(); }
 
 // Reads the store; a missing file is an empty registry. Lines that fit no
 // form are skipped.
@@ -162,6 +167,13 @@ RegKey* FindKey(std::vector<RegKey>& keys, const std::u16string& path) {
   return nullptr;
 }
 
+const RegKey* FindKey(const std::vector<RegKey>& keys, const std::u16string& path) {
+  for (const RegKey& key : keys) {
+    if (SameName(key.path, path)) return &key;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool RegSetValue(plat::RegRoot root, const char16_t* subKey, const char16_t* valueName,
@@ -204,7 +216,7 @@ bool RegDeleteKey(plat::RegRoot root, const char16_t* subKey) {
 int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t* valueName,
                            char16_t* out, uint32_t* bytes) {
   if (out != nullptr && bytes == nullptr) return static_cast<int32_t>(kErrorInvalidParameter);
-  std::vector<emu::RegKey> keys = emu::Load();
+  const std::vector<emu::RegKey>& keys = emu::View();
   const emu::RegKey* key = emu::FindKey(keys, emu::KeyPath(root, subKey));
   if (key == nullptr) return static_cast<int32_t>(kErrorFileNotFound);
   const std::u16string name = emu::ValueName(valueName);
