@@ -41,8 +41,8 @@ void PutAscii(Output* out, const char* text, size_t count) {
   for (size_t i = 0; i < count; ++i) Put(out, static_cast<unsigned char>(text[i]));
 }
 
-// One conversion specification after the '%'.
-struct Spec {
+// One conversion directive after the '%'.
+struct Directive {
   bool left = false;   // '-'
   bool zero = false;   // '0'
   bool plus = false;   // '+'
@@ -55,21 +55,21 @@ struct Spec {
 // Sign or prefix, then leading zeros, then body, padded to the width as
 // printf pads: spaces on the left (or right with '-'), or zeros after the
 // prefix with '0'.
-void PutPadded(Output* out, const Spec& spec, const char* prefix, int zeros, const char* body,
+void PutPadded(Output* out, const Directive& directive, const char* prefix, int zeros, const char* body,
                size_t bodyLength, bool zeroPad) {
   const size_t prefixLength = std::strlen(prefix);
   const long long natural = static_cast<long long>(prefixLength) + zeros +
                             static_cast<long long>(bodyLength);
-  const int pad = spec.width > natural ? static_cast<int>(spec.width - natural) : 0;
-  if (!spec.left && !zeroPad) PutRepeated(out, u' ', pad);
+  const int pad = directive.width > natural ? static_cast<int>(directive.width - natural) : 0;
+  if (!directive.left && !zeroPad) PutRepeated(out, u' ', pad);
   PutAscii(out, prefix, prefixLength);
-  if (!spec.left && zeroPad) PutRepeated(out, u'0', pad);
+  if (!directive.left && zeroPad) PutRepeated(out, u'0', pad);
   PutRepeated(out, u'0', zeros);
   PutAscii(out, body, bodyLength);
-  if (spec.left) PutRepeated(out, u' ', pad);
+  if (directive.left) PutRepeated(out, u' ', pad);
 }
 
-void PutInteger(Output* out, const Spec& spec, char conversion, uint32_t magnitude,
+void PutInteger(Output* out, const Directive& directive, char conversion, uint32_t magnitude,
                 bool negative) {
   char digits[16];
   size_t count = 0;
@@ -78,7 +78,7 @@ void PutInteger(Output* out, const Spec& spec, char conversion, uint32_t magnitu
   const char* const symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   for (uint32_t v = magnitude; v != 0; v /= base) digits[count++] = symbols[v % base];
   // An explicit precision of 0 prints no digits for the value 0.
-  if (count == 0 && spec.precision != 0) digits[count++] = '0';
+  if (count == 0 && directive.precision != 0) digits[count++] = '0';
   for (size_t i = 0; i < count / 2; ++i) {
     const char t = digits[i];
     digits[i] = digits[count - 1 - i];
@@ -86,21 +86,21 @@ void PutInteger(Output* out, const Spec& spec, char conversion, uint32_t magnitu
   }
   const char* prefix = "";
   if (conversion == 'd' || conversion == 'i') {
-    prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-  } else if (spec.alternate && magnitude != 0 && base == 16) {
+    prefix = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
+  } else if (directive.alternate && magnitude != 0 && base == 16) {
     prefix = upper ? "0X" : "0x";
   }
-  int zeros = spec.precision > static_cast<int>(count) ? spec.precision - static_cast<int>(count) : 0;
-  if (spec.alternate && base == 8 && zeros == 0 && (count == 0 || digits[0] != '0')) zeros = 1;
-  const bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-  PutPadded(out, spec, prefix, zeros, digits, count, zeroPad);
+  int zeros = directive.precision > static_cast<int>(count) ? directive.precision - static_cast<int>(count) : 0;
+  if (directive.alternate && base == 8 && zeros == 0 && (count == 0 || digits[0] != '0')) zeros = 1;
+  const bool zeroPad = directive.zero && !directive.left && directive.precision < 0;
+  PutPadded(out, directive, prefix, zeros, digits, count, zeroPad);
 }
 
-void PutFloat(Output* out, const Spec& spec, char conversion, double value) {
+void PutFloat(Output* out, const Directive& directive, char conversion, double value) {
   char buffer[512];
   const bool upper = conversion >= 'A' && conversion <= 'Z';
   const char lower = static_cast<char>(upper ? conversion - 'A' + 'a' : conversion);
-  int precision = spec.precision < 0 ? 6 : spec.precision;
+  int precision = directive.precision < 0 ? 6 : directive.precision;
   if (precision > kMaxFloatPrecision) precision = kMaxFloatPrecision;
   const std::chars_format format = lower == 'f'   ? std::chars_format::fixed
                                    : lower == 'e' ? std::chars_format::scientific
@@ -112,7 +112,7 @@ void PutFloat(Output* out, const Spec& spec, char conversion, double value) {
       std::to_chars(buffer, buffer + sizeof buffer - 2, magnitude, format, precision);
   size_t length = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buffer) : 0;
   const bool finite = std::isfinite(value);
-  if (finite && spec.alternate && std::memchr(buffer, '.', length) == nullptr) {
+  if (finite && directive.alternate && std::memchr(buffer, '.', length) == nullptr) {
     // '#' keeps the decimal point; it goes before any exponent.
     char* exponent = static_cast<char*>(std::memchr(buffer, 'e', length));
     const size_t at = exponent != nullptr ? static_cast<size_t>(exponent - buffer) : length;
@@ -125,20 +125,20 @@ void PutFloat(Output* out, const Spec& spec, char conversion, double value) {
       if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
     }
   }
-  const char* prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-  PutPadded(out, spec, prefix, 0, buffer, length, spec.zero && !spec.left && finite);
+  const char* prefix = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
+  PutPadded(out, directive, prefix, 0, buffer, length, directive.zero && !directive.left && finite);
 }
 
-void PutText(Output* out, const Spec& spec, const char16_t* text) {
+void PutText(Output* out, const Directive& directive, const char16_t* text) {
   if (text == nullptr) text = u"(null)";
-  const size_t limit = spec.precision < 0 ? SIZE_MAX : static_cast<size_t>(spec.precision);
+  const size_t limit = directive.precision < 0 ? SIZE_MAX : static_cast<size_t>(directive.precision);
   const size_t length = TextLength(text, limit);
-  const int pad = spec.width > static_cast<long long>(length)
-                      ? static_cast<int>(spec.width - static_cast<long long>(length))
+  const int pad = directive.width > static_cast<long long>(length)
+                      ? static_cast<int>(directive.width - static_cast<long long>(length))
                       : 0;
-  if (!spec.left) PutRepeated(out, u' ', pad);
+  if (!directive.left) PutRepeated(out, u' ', pad);
   for (size_t i = 0; i < length; ++i) Put(out, text[i]);
-  if (spec.left) PutRepeated(out, u' ', pad);
+  if (directive.left) PutRepeated(out, u' ', pad);
 }
 
 // Reads digits or '*' for a width or precision; widths past the largest
@@ -161,26 +161,26 @@ int ReadCount(const char16_t** cursor, va_list* arguments, bool* fromArgument) {
 // Parses the specification at *cursor (just after '%') and prints one
 // argument. Returns false for an unknown conversion, which consumes none.
 bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
-  Spec spec;
+  Directive directive;
   for (;; ++*cursor) {
     const char16_t c = **cursor;
-    if (c == u'-') spec.left = true;
-    else if (c == u'0') spec.zero = true;
-    else if (c == u'+') spec.plus = true;
-    else if (c == u' ') spec.space = true;
-    else if (c == u'#') spec.alternate = true;
+    if (c == u'-') directive.left = true;
+    else if (c == u'0') directive.zero = true;
+    else if (c == u'+') directive.plus = true;
+    else if (c == u' ') directive.space = true;
+    else if (c == u'#') directive.alternate = true;
     else break;
   }
   bool fromArgument = false;
-  spec.width = ReadCount(cursor, arguments, &fromArgument);
-  if (spec.width < 0) {  // a negative '*' width means left-justified
-    spec.left = true;
-    spec.width = spec.width == INT32_MIN ? INT32_MAX : -spec.width;
+  directive.width = ReadCount(cursor, arguments, &fromArgument);
+  if (directive.width < 0) {  // a negative '*' width means left-justified
+    directive.left = true;
+    directive.width = directive.width == INT32_MIN ? INT32_MAX : -directive.width;
   }
   if (**cursor == u'.') {
     ++*cursor;
-    spec.precision = ReadCount(cursor, arguments, &fromArgument);
-    if (spec.precision < 0) spec.precision = -1;  // a negative '*' precision counts as none
+    directive.precision = ReadCount(cursor, arguments, &fromArgument);
+    if (directive.precision < 0) directive.precision = -1;  // a negative '*' precision counts as none
   }
   const char16_t conversion = **cursor;
   switch (conversion) {
@@ -188,22 +188,22 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
     case u'i': {
       const int32_t v = va_arg(*arguments, int32_t);
       const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-      PutInteger(out, spec, static_cast<char>(conversion), magnitude, v < 0);
+      PutInteger(out, directive, static_cast<char>(conversion), magnitude, v < 0);
       break;
     }
     case u'u':
     case u'x':
     case u'X':
     case u'o':
-      PutInteger(out, spec, static_cast<char>(conversion), va_arg(*arguments, uint32_t), false);
+      PutInteger(out, directive, static_cast<char>(conversion), va_arg(*arguments, uint32_t), false);
       break;
     case u'c': {
       const char16_t c = static_cast<char16_t>(va_arg(*arguments, int));
-      Spec text = spec;
+      Directive text = directive;
       text.precision = -1;
       const char16_t one[2] = {c, 0};
       if (c == 0) {  // printf writes the zero itself; the text ends there
-        PutRepeated(out, u' ', spec.left ? 0 : spec.width - 1);
+        PutRepeated(out, u' ', directive.left ? 0 : directive.width - 1);
         Put(out, 0);
       } else {
         PutText(out, text, one);
@@ -211,7 +211,7 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
       break;
     }
     case u's':
-      PutText(out, spec, va_arg(*arguments, const char16_t*));
+      PutText(out, directive, va_arg(*arguments, const char16_t*));
       break;
     case u'f':
     case u'F':
@@ -219,7 +219,7 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
     case u'E':
     case u'g':
     case u'G':
-      PutFloat(out, spec, static_cast<char>(conversion), va_arg(*arguments, double));
+      PutFloat(out, directive, static_cast<char>(conversion), va_arg(*arguments, double));
       break;
     default:
       return false;

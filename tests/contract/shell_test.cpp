@@ -124,14 +124,14 @@ TEST(PathHelpers, RemoveBlanksAndIsFileSpec) {
   }
   plat::PathRemoveBlanksW(nullptr);
 
-  struct Spec {
+  struct BareNameCase {
     const char16_t* path;
     bool bare;
-  } const specs[] = {
+  } const bareNameCases[] = {
       {u"ovrix.log", true}, {u"a/b.log", true}, {u"", true},       {u"C:a.log", false},
       {u"\\a.log", false},  {u"a\\b", false},   {u"C:\\x", false},
   };
-  for (const Spec& c : specs) {
+  for (const BareNameCase& c : bareNameCases) {
     SCOPED_TRACE(Narrow(c.path));
     EXPECT_EQ(plat::PathIsFileSpecW(c.path), c.bare);
   }
