@@ -13,35 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "machine_fixture.h"
 #include "platform/emu/emu.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace {
 
-class EmuMachine : public ::testing::Test {
+class EmuMachine : public EmulatedMachine {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ovrixemu-machine-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    setenv("OVRIXEMU_ROOT", root_.c_str(), 1);
-    emu::ResetRoot();
-    ASSERT_TRUE(emu::CreateShellFolders());
-  }
-  void TearDown() override {
-    emu::RestoreHostCalls();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-    emu::ResetRoot();
-  }
   static std::string Slurp(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
   }
-  std::string root_;
 };
 
 int FailRename(const char*, const char*) {
