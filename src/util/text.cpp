@@ -31,12 +31,17 @@ uint32_t CopyBounded(char16_t* destination, size_t capacity, const char16_t* sou
     destination[0] = 0;
     return kTextInvalidArg;
   }
-  size_t i = 0;
-  if (source != nullptr) {
-    for (; i + 1 < capacity && source[i] != 0; ++i) destination[i] = source[i];
+  if (source == nullptr) {
+    destination[0] = 0;
+    return kTextOk;
   }
-  destination[i] = 0;
-  return (source != nullptr && source[i] != 0) ? kTextTruncated : kTextOk;
+  // Find the length within the room first, then copy in one block: the same
+  // characters are read as a copy one by one would read them.
+  const size_t length = TextLength(source, capacity - 1);
+  const bool truncated = source[length] != 0;
+  std::memmove(destination, source, length * sizeof(char16_t));
+  destination[length] = 0;
+  return truncated ? kTextTruncated : kTextOk;
 }
 
 // Appends into the space left after the destination's terminator; a

@@ -52,21 +52,21 @@ bool HasUnpairedSurrogate(const std::u16string& name) {
   return false;
 }
 
-bool EqualsNoCase(const std::u16string& a, const std::u16string& b) {
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i])) return false;
   }
   return true;
 }
 
 // Names that Windows maps to devices (CON, NUL, COM1, ...), also with an
 // extension or trailing blanks; the emulation has no devices and refuses them.
-bool IsDeviceName(const std::u16string& name) {
-  std::u16string base = name.substr(0, name.find(u'.'));
-  while (!base.empty() && base.back() == u' ') base.pop_back();
-  static const char16_t* const kDevices[] = {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"};
-  for (const char16_t* device : kDevices) {
+bool IsDeviceName(std::u16string_view name) {
+  std::u16string_view base = name.substr(0, name.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+  static constexpr std::u16string_view kDevices[] = {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"};
+  for (std::u16string_view device : kDevices) {
     if (EqualsNoCase(base, device)) return true;
   }
   if (base.size() == 4 && (EqualsNoCase(base.substr(0, 3), u"com") || EqualsNoCase(base.substr(0, 3), u"lpt"))) {
@@ -155,7 +155,12 @@ std::string FindNoCase(const std::string& folder, const std::u16string& name) {
 bool AppendComponent(const std::u16string& name, std::string* host, bool* missing) {
   std::string child = ToUtf8(name.c_str());
   struct stat info {};
-  if (!*missing && CachedLstat(*host + "/" + child, &info) != 0) {
+  std::string candidate;
+  if (!*missing) {
+    candidate.reserve(host->size() + 1 + child.size());
+    candidate.append(*host).append(1, '/').append(child);
+  }
+  if (!*missing && CachedLstat(candidate, &info) != 0) {
     if (errno == ENOENT) {
       const std::string spelled = FindNoCase(*host, name);
       if (!spelled.empty() && CachedLstat(*host + "/" + spelled, &info) == 0) {
@@ -173,15 +178,21 @@ bool AppendComponent(const std::u16string& name, std::string* host, bool* missin
   return true;
 }
 
+// The length of a terminated path, counting at most one unit past the
+// longest path Windows accepts (MapPath refuses such a path).
+size_t PathLength(const char16_t* path) {
+  size_t length = 0;
+  while (length <= kMaxWindowsPath && path[length] != 0) ++length;
+  return length;
+}
+
 // Maps a path afresh, asking the host about every component.
 bool MapPath(const char16_t* windowsPath, std::string* hostPath) {
   hostPath->clear();
   if (windowsPath == nullptr || *windowsPath == 0) return Fail(plat::kErrorPathNotFound);
-  std::u16string path;
-  for (size_t i = 0; windowsPath[i] != 0; ++i) {
-    if (i >= kMaxWindowsPath) return Fail(plat::kErrorPathNotFound);
-    path += windowsPath[i];
-  }
+  const size_t length = PathLength(windowsPath);
+  if (length > kMaxWindowsPath) return Fail(plat::kErrorPathNotFound);
+  const std::u16string path(windowsPath, length);
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     return Fail(plat::kErrorInvalidName);  // UNC share or device namespace
   }
@@ -235,14 +246,6 @@ struct PathKeyEqual {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
   }
 };
-
-// The length of a terminated path, counting at most one unit past the
-// longest path Windows accepts (MapPath refuses such a path itself).
-size_t PathLength(const char16_t* path) {
-  size_t length = 0;
-  while (length <= kMaxWindowsPath && path[length] != 0) ++length;
-  return length;
-}
 
 }  // namespace
 
