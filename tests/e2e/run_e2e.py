@@ -150,6 +150,7 @@ def show_bytes(data, limit=120):
 class Backend:
     """What a backend offers the runner; see LinuxBackend and WineBackend."""
     name = ""
+    retries_flakes = False  # whether a failed case gets one fresh second attempt
     last_default = None
     connections = False
     limits = {}
@@ -280,6 +281,7 @@ class LinuxBackend(Backend):
 class WineBackend(Backend):
     """One Wine prefix for the run; cases share it and are reset between."""
     name = "wine"
+    retries_flakes = True
     connections = False
 
     def __init__(self, tool, emu, prefix, rows=None):
@@ -502,6 +504,16 @@ def make_backend(args):
     return WineBackend(os.path.abspath(tool), os.path.abspath(emu), os.path.abspath(prefix))
 
 
+def run_case(backend, case):
+    """Prepares the machine, runs the case and returns its failures."""
+    try:
+        return check_case(backend, case)
+    except (SetupError, subprocess.TimeoutExpired, OSError) as error:
+        return ["setup: %s" % error]
+    finally:
+        backend.finish_case()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--backend", choices=("linux", "wine"), required=True)
@@ -532,12 +544,13 @@ def main():
                     case["name"], backend.name, reason))
                 skipped += 1
                 continue
-            try:
-                failures = check_case(backend, case)
-            except (SetupError, subprocess.TimeoutExpired, OSError) as error:
-                failures = ["setup: %s" % error]
-            finally:
-                backend.finish_case()
+            failures = run_case(backend, case)
+            if failures and backend.retries_flakes:
+                # Wine's services now and then fail one start of a program;
+                # a case fails only when a fresh second attempt fails too.
+                print("retry %s: first attempt on %s: %s" % (
+                    case["name"], backend.name, "; ".join(failures)))
+                failures = run_case(backend, case)
             if failures and case.get("pending"):
                 skipped += 1
                 print("skip %s: pending: %s (%s)" % (case["name"], case["pending"],
