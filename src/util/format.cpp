@@ -158,7 +158,7 @@ int ReadCount(const char16_t** cursor, va_list* arguments, bool* fromArgument) {
   return value;
 }
 
-// Parses the specification at *cursor (just after '%') and prints one
+// Parses the conversion directive at *cursor (just after '%') and prints one
 // argument. Returns false for an unknown conversion, which consumes none.
 bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
   Directive directive;
@@ -253,7 +253,7 @@ uint32_t FormatBoundedV(char16_t* destination, size_t capacity, const char16_t* 
       continue;
     }
     if (!FormatOne(&out, &cursor, &args)) {
-      // Unknown conversion: copy the specification as it stands.
+      // Unknown conversion: copy the directive as it stands.
       if (*cursor != 0) ++cursor;
       while (start != cursor) Put(&out, *start++);
     }
