@@ -70,6 +70,20 @@ long long CountInstructions(Program& program) {
   return pclose(pipe) == 0 ? count : -1;
 }
 
+bool MeasureAlternately(Program& tool, Program& empty, int runs, bool callgrind) {
+  tool.samples.clear();
+  empty.samples.clear();
+  bool ok = true;
+  for (int i = 0; ok && i < runs; ++i) {
+    ok = (i % 2 == 0) ? RunOnce(tool) && RunOnce(empty) : RunOnce(empty) && RunOnce(tool);
+  }
+  if (ok && callgrind) {
+    tool.instructions = CountInstructions(tool);
+    empty.instructions = CountInstructions(empty);
+  }
+  return ok;
+}
+
 Summary Summarise(const Program& program) {
   std::vector<double> wall;
   double cpuSum = 0;

@@ -60,15 +60,7 @@ int main(int argc, char** argv) {
   // One start each before measuring: the first run creates the tool's
   // folders and memory file, and warms the page cache for both.
   bool ok = RunOnce(tool) && RunOnce(empty);
-  tool.samples.clear();
-  empty.samples.clear();
-  for (int i = 0; ok && i < runs; ++i) {
-    ok = (i % 2 == 0) ? RunOnce(tool) && RunOnce(empty) : RunOnce(empty) && RunOnce(tool);
-  }
-  if (ok && callgrind) {
-    tool.instructions = CountInstructions(tool);
-    empty.instructions = CountInstructions(empty);
-  }
+  ok = ok && MeasureAlternately(tool, empty, runs, callgrind);
   std::error_code error;
   std::filesystem::remove_all(temp, error);
   if (!ok) {

@@ -139,15 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "settings_run_bench: the tool did not store image.qfactor\n");
     ok = false;
   }
-  tool.samples.clear();
-  empty.samples.clear();
-  for (int i = 0; ok && i < runs; ++i) {
-    ok = (i % 2 == 0) ? RunOnce(tool) && RunOnce(empty) : RunOnce(empty) && RunOnce(tool);
-  }
-  if (ok && callgrind) {
-    tool.instructions = CountInstructions(tool);
-    empty.instructions = CountInstructions(empty);
-  }
+  ok = ok && MeasureAlternately(tool, empty, runs, callgrind);
   std::error_code error;
   if (keep) std::printf("machine kept: OVRIXEMU_ROOT=%s/machine\n", temp.c_str());
   else fs::remove_all(temp, error);
