@@ -106,6 +106,45 @@ TEST_F(RunCache, MissingFileReportsItsErrorFromMemoryToo) {
   }
 }
 
+// A path mapped from its kept parent folder maps exactly as it does afresh:
+// letter case of existing names, missing folders, dot and blank endings,
+// device names and links below the root.
+TEST_F(RunCache, PathsMappedFromKeptParentsMatchFreshMappings) {
+  ASSERT_TRUE(plat::CreateDirectoryW(u"C:\\Data"));
+  ASSERT_TRUE(plat::CreateDirectoryW(u"C:\\Data\\Box"));
+  PutFile(u"C:\\Data\\Box\\Image.ini", "[s]\r\n");
+  std::filesystem::create_directory_symlink(root_ + "/drive_c/Data", root_ + "/drive_c/link");
+  const char16_t* paths[] = {
+      u"C:\\data\\BOX\\image.INI",  u"C:\\data\\box\\new.ini",    u"C:\\data\\gone\\deeper\\x.ini",
+      u"C:\\data\\box.\\image.ini", u"C:\\data\\box \\image.ini", u"C:\\data\\box\\..\\box\\image.ini",
+      u"C:\\data\\box\\con",        u"C:\\data\\box\\image.ini.", u"C:\\data\\\\box\\image.ini",
+      u"C:\\link\\box\\image.ini",  u"C:/data/box/image.ini",     u"C:\\data\\box\\a:b",
+  };
+  struct Mapped {
+    bool ok;
+    uint32_t error;
+    std::string host;
+  };
+  auto map = [](const std::u16string& path) {
+    Mapped mapped{};
+    mapped.ok = emu::ToHostPath(path.c_str(), &mapped.host);
+    mapped.error = mapped.ok ? 0 : plat::GetLastError();
+    return mapped;
+  };
+  for (const char16_t* path : paths) {
+    const std::u16string text = path;
+    SCOPED_TRACE(emu::ToUtf8(path));
+    emu::EnableRunCache(false);
+    const Mapped fresh = map(text);
+    emu::EnableRunCache(true);
+    map(text.substr(0, text.find_last_of(u"\\/")));  // the parent is kept first
+    const Mapped kept = map(text);
+    EXPECT_EQ(kept.ok, fresh.ok);
+    EXPECT_EQ(kept.error, fresh.error);
+    EXPECT_EQ(kept.host, fresh.host);
+  }
+}
+
 // Profile contents changed by the emulation in any of its ways are read
 // back at once, however soon after the last read.
 TEST_F(RunCache, RewrittenProfileIsReadAgain) {

@@ -16,6 +16,10 @@
 
 namespace emu {
 
+namespace profile {
+struct File;
+}
+
 // The machine's root folder on the host, without a trailing slash.
 const std::string& Root();
 // Forgets the cached root (tests switch machines within one process).
@@ -29,6 +33,26 @@ void SetLastError(uint32_t error);
 // without regard to ASCII letter case. Fails (with the Windows error set) for
 // relative, UNC and device paths and for names Windows rejects.
 bool ToHostPath(const char16_t* windowsPath, std::string* hostPath);
+// A path as the run cache keeps it: the host path, or the mapping's Windows
+// error; and, once asked, the path's attributes (which only a tree change
+// alters, and a tree change forgets every kept path).
+struct KeptPath {
+  bool ok = false;
+  uint32_t error = 0;
+  std::string host;
+  bool missing = false;  // a folder on the way is not there
+  bool attributesKnown = false;
+  uint32_t attributes = 0;
+  uint32_t attributesError = 0;
+  // The parsed profile file at the path (nullptr: none), valid while the
+  // profile cache's stamp is profileStamp.
+  const profile::File* profile = nullptr;
+  uint64_t profileStamp = 0;
+};
+// With the run cache on, the kept form of a path, mapped now if it was not
+// kept (the Windows error set when it cannot be mapped); valid until the next
+// emulated call. nullptr with the run cache off.
+KeptPath* KeepPath(const char16_t* windowsPath);
 // The Windows path of a host path under the root (for spooler records).
 bool ToWindowsPath(const std::string& hostPath, std::u16string* windowsPath);
 

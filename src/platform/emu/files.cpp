@@ -96,17 +96,41 @@ bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* f
 using emu::Fail;
 using emu::FailFromErrno;
 
-uint32_t plat::GetFileAttributesW(const char16_t* path) {
-  std::string host;
+namespace emu {
+namespace {
+
+uint32_t AttributesOf(const std::string& host, uint32_t* error) {
   struct stat info {};
-  bool exists = false;
-  if (!emu::Lookup(path, &host, &info, &exists)) return kInvalidFileAttributes;
-  if (!exists) {
-    emu::SetErrorFromErrno(errno, host);
-    return kInvalidFileAttributes;
+  if (CachedLstat(host, &info) != 0) {
+    SetErrorFromErrno(errno, host);
+    *error = plat::GetLastError();
+    return plat::kInvalidFileAttributes;
   }
-  if (S_ISDIR(info.st_mode)) return kFileAttributeDirectory;
-  return emu::IsReadOnly(info) ? kFileAttributeReadOnly : kFileAttributeNormal;
+  if (S_ISDIR(info.st_mode)) return plat::kFileAttributeDirectory;
+  return IsReadOnly(info) ? plat::kFileAttributeReadOnly : plat::kFileAttributeNormal;
+}
+
+}  // namespace
+}  // namespace emu
+
+// The tool asks for the attributes of the same few folders hundreds of times
+// a run; with the run cache on they are kept with the path.
+uint32_t plat::GetFileAttributesW(const char16_t* path) {
+  uint32_t error = 0;
+  emu::KeptPath* kept = emu::KeepPath(path);
+  if (kept == nullptr) {
+    std::string host;
+    if (!emu::ToHostPath(path, &host)) return kInvalidFileAttributes;
+    return emu::AttributesOf(host, &error);
+  }
+  if (!kept->ok) return kInvalidFileAttributes;
+  if (!kept->attributesKnown) {
+    kept->attributes = emu::AttributesOf(kept->host, &kept->attributesError);
+    kept->attributesKnown = true;
+  } else if (kept->attributes == kInvalidFileAttributes) {
+    emu::SetLastError(kept->attributesError);
+  }
+  return kept->attributes;
 }
 
 // Only the read-only bit of a file has an effect; folders keep their host

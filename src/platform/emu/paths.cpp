@@ -186,13 +186,13 @@ size_t PathLength(const char16_t* path) {
   return length;
 }
 
-// Maps a path afresh, asking the host about every component.
-bool MapPath(const char16_t* windowsPath, std::string* hostPath) {
+// Maps a path afresh, asking the host about every component; *missing tells
+// whether a component on the way was not there.
+bool MapPath(std::u16string_view path, std::string* hostPath, bool* missing) {
   hostPath->clear();
-  if (windowsPath == nullptr || *windowsPath == 0) return Fail(plat::kErrorPathNotFound);
-  const size_t length = PathLength(windowsPath);
-  if (length > kMaxWindowsPath) return Fail(plat::kErrorPathNotFound);
-  const std::u16string path(windowsPath, length);
+  *missing = false;
+  if (path.empty()) return Fail(plat::kErrorPathNotFound);
+  if (path.size() > kMaxWindowsPath) return Fail(plat::kErrorPathNotFound);
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     return Fail(plat::kErrorInvalidName);  // UNC share or device namespace
   }
@@ -200,26 +200,42 @@ bool MapPath(const char16_t* windowsPath, std::string* hostPath) {
     return Fail(plat::kErrorPathNotFound);  // relative to a current folder the machine lacks
   }
   std::vector<std::u16string> parts;
-  if (!SplitComponents(path.substr(3), &parts)) return false;
+  if (!SplitComponents(std::u16string(path.substr(3)), &parts)) return false;
 
   std::string host = Root() + "/drive_" + static_cast<char>(FoldCase(path[0]));
   struct stat drive {};
   if (CachedLstat(host, &drive) == 0 && S_ISLNK(drive.st_mode)) return Fail(plat::kErrorAccessDenied);
-  bool missing = false;
   for (const std::u16string& name : parts) {
-    if (!AppendComponent(name, &host, &missing)) return false;
+    if (!AppendComponent(name, &host, missing)) return false;
   }
   *hostPath = std::move(host);
   return true;
 }
 
-// A mapped path as the run cache keeps it: the host path, or the failure's
-// Windows error.
-struct Mapping {
-  bool ok;
-  uint32_t error;
-  std::string host;
-};
+// True for a last component that Windows takes exactly as written: not
+// empty, "." or "..", no forbidden character, no trailing dot or blank, no
+// device name, no unpaired surrogate.
+bool IsPlainName(std::u16string_view name) {
+  if (name.empty() || name.size() > kMaxComponent) return false;
+  if (name.back() == u'.' || name.back() == u' ') return false;
+  for (char16_t c : name) {
+    if (IsForbidden(c) || IsSeparator(c) || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  }
+  return !IsDeviceName(name);
+}
+
+// The parent folder's text when path is that folder plus one plain name and
+// the folder's text maps the same way as a parent as it does on its own (its
+// last component ends in neither a dot, a blank nor a separator); empty
+// otherwise.
+std::u16string_view PlainParent(std::u16string_view path) {
+  const size_t separator = path.find_last_of(u"\\/");
+  if (separator == std::u16string_view::npos || separator < 4) return {};
+  if (!IsPlainName(path.substr(separator + 1))) return {};
+  const char16_t before = path[separator - 1];
+  if (before == u'.' || before == u' ' || IsSeparator(before)) return {};
+  return path.substr(0, separator);
+}
 
 // Hash and equality of kept paths, usable with a view of the caller's text,
 // so that a lookup neither copies the path nor compares it unit by unit.
@@ -249,26 +265,72 @@ struct PathKeyEqual {
 
 }  // namespace
 
-bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
-  if (!RunCacheEnabled() || windowsPath == nullptr) return MapPath(windowsPath, hostPath);
-  static std::unordered_map<std::u16string, Mapping, PathKeyHash, PathKeyEqual> kept;
+namespace {
+
+using KeptPaths = std::unordered_map<std::u16string, KeptPath, PathKeyHash, PathKeyEqual>;
+
+KeptPaths& Kept() {
+  static KeptPaths kept;
   static uint64_t keptGeneration = 0;
   if (keptGeneration != RunCacheGeneration()) {
     kept.clear();
     keptGeneration = RunCacheGeneration();
   }
-  const std::u16string_view key(windowsPath, PathLength(windowsPath));
-  auto found = kept.find(key);
-  if (found == kept.end()) {
-    if (kept.size() >= kMaxKeptMappings) kept.clear();
-    Mapping fresh{};
-    fresh.ok = MapPath(windowsPath, &fresh.host);
-    fresh.error = fresh.ok ? 0 : plat::GetLastError();
-    found = kept.emplace(std::u16string(key), std::move(fresh)).first;
+  return kept;
+}
+
+KeptPath* Keep(std::u16string_view path);
+
+// Maps a path not kept yet: from its kept parent folder when it is that
+// folder plus one plain name (one host question instead of one per
+// component), else afresh.
+KeptPath MapFresh(std::u16string_view path) {
+  KeptPath fresh;
+  const std::u16string_view parentText = PlainParent(path);
+  const KeptPath* parent = parentText.empty() ? nullptr : Keep(parentText);
+  if (parent != nullptr && parent->ok) {
+    fresh.host = parent->host;
+    fresh.missing = parent->missing;
+    fresh.ok = AppendComponent(std::u16string(path.substr(parentText.size() + 1)), &fresh.host,
+                               &fresh.missing);
+  } else {
+    fresh.ok = MapPath(path, &fresh.host, &fresh.missing);
   }
-  hostPath->assign(found->second.host);
+  fresh.error = fresh.ok ? 0 : plat::GetLastError();
+  return fresh;
+}
+
+KeptPath* Keep(std::u16string_view path) {
+  KeptPaths& kept = Kept();
+  auto found = kept.find(path);
+  if (found == kept.end()) {
+    KeptPath fresh = MapFresh(path);
+    if (kept.size() >= kMaxKeptMappings) kept.clear();
+    found = kept.emplace(std::u16string(path), std::move(fresh)).first;
+  }
   if (!found->second.ok) SetLastError(found->second.error);
-  return found->second.ok;
+  return &found->second;
+}
+
+}  // namespace
+
+KeptPath* KeepPath(const char16_t* windowsPath) {
+  if (!RunCacheEnabled() || windowsPath == nullptr) return nullptr;
+  return Keep(std::u16string_view(windowsPath, PathLength(windowsPath)));
+}
+
+bool ToHostPath(const char16_t* windowsPath, std::string* hostPath) {
+  if (windowsPath == nullptr) {
+    hostPath->clear();
+    return Fail(plat::kErrorPathNotFound);
+  }
+  const KeptPath* kept = KeepPath(windowsPath);
+  if (kept == nullptr) {
+    bool missing = false;
+    return MapPath(std::u16string_view(windowsPath, PathLength(windowsPath)), hostPath, &missing);
+  }
+  hostPath->assign(kept->host);
+  return kept->ok;
 }
 
 bool ToWindowsPath(const std::string& hostPath, std::u16string* windowsPath) {

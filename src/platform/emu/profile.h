@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace emu::profile {
@@ -33,6 +32,7 @@ struct Line {
   uint32_t nameEnd;
   uint32_t valueBegin;  // with hasValue: the first unit after '=' when the value is empty
   uint32_t valueEnd;
+  uint32_t section;  // the section the line belongs to (a header: the one it starts)
   LineKind kind;
   bool hasValue;
 };
@@ -52,10 +52,12 @@ struct File {
   std::u16string text;      // decoded text, an odd trailing UTF-16 byte left out
   std::vector<Line> lines;
   std::vector<Section> sections;
-  // Folded section name -> first section of that name; folded
-  // (section index, key name) -> first line of that name in the section.
-  std::unordered_map<std::u16string, uint32_t> sectionIndex;
-  std::unordered_map<std::u16string, uint32_t> keyIndex;
+  // Open-addressed indexes, looked up by a hash of the name folded to lower
+  // case (and, for keys, the section): a slot holds a line number plus one,
+  // 0 when empty. sectionSlots finds the first header of a name, keySlots
+  // the first entry or comment of a name within its section.
+  std::vector<uint32_t> sectionSlots;
+  std::vector<uint32_t> keySlots;
 };
 
 // Profile blanks: tab to CR, space and Ctrl-Z.
@@ -88,8 +90,13 @@ bool ProfileHostPath(const char16_t* file, std::string* hostPath);
 // Run-wide cache of parsed files. Load gives the parsed file (nullptr when it
 // does not exist or cannot be read); Store records the bytes just written.
 const File* Load(const std::string& hostPath);
+// Load for a profile file argument as ProfileHostPath takes it; nullptr also
+// when it cannot be mapped.
+const File* LoadFile(const char16_t* file);
 void Store(const std::string& hostPath, std::string bytes);
 void Forget(const std::string& hostPath);
+// Changes whenever a parsed file is kept, replaced or forgotten.
+uint64_t CacheStamp();
 // Parses done so far, for tests of the cache.
 uint64_t ParseCount();
 

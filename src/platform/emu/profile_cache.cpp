@@ -42,6 +42,7 @@ std::unordered_map<std::string, Entry>& Cache() {
 }
 
 uint64_t g_parses = 0;
+uint64_t g_stamp = 1;
 
 int64_t Nanoseconds(const timespec& time) {
   return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -74,6 +75,7 @@ const File* Remember(const std::string& hostPath, const Identity& identity, std:
   }
   auto& cache = Cache();
   if (cache.size() >= kMaxCachedFiles && cache.find(hostPath) == cache.end()) cache.clear();
+  ++g_stamp;
   Entry& entry = cache[hostPath];
   entry.identity = identity;
   entry.racy = true;
@@ -116,7 +118,32 @@ void Store(const std::string& hostPath, std::string bytes) {
   Remember(hostPath, identity, std::move(bytes));
 }
 
-void Forget(const std::string& hostPath) { Cache().erase(hostPath); }
+// With the run cache on, a path's parsed file is kept with the path itself:
+// while neither the tree nor the profile cache changed, the file cannot have
+// changed either, and the tool reads the same file many times in a row.
+const File* LoadFile(const char16_t* file) {
+  bool hasFolder = false;
+  for (const char16_t* p = file; p != nullptr && *p != 0 && !hasFolder; ++p) {
+    hasFolder = *p == u'\\' || *p == u'/' || *p == u':';
+  }
+  KeptPath* kept = hasFolder ? KeepPath(file) : nullptr;
+  if (kept == nullptr) {
+    std::string hostPath;
+    return ProfileHostPath(file, &hostPath) ? Load(hostPath) : nullptr;
+  }
+  if (!kept->ok) return nullptr;
+  if (kept->profileStamp != g_stamp) {
+    kept->profile = Load(kept->host);
+    kept->profileStamp = g_stamp;
+  }
+  return kept->profile;
+}
+
+void Forget(const std::string& hostPath) {
+  if (Cache().erase(hostPath) != 0) ++g_stamp;
+}
+
+uint64_t CacheStamp() { return g_stamp; }
 
 uint64_t ParseCount() { return g_parses; }
 

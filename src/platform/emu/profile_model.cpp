@@ -2,6 +2,8 @@
 // splitting and classification, the section and key indexes, and the mapping
 // of a profile file argument to its host path. Everything here is linear in
 // the size of the file.
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "platform/emu/codepage.h"
@@ -15,20 +17,36 @@ char16_t FoldAscii(char16_t unit) {
   return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 32) : unit;
 }
 
-std::u16string Fold(std::u16string_view name) {
-  std::u16string folded(name);
-  for (char16_t& unit : folded) unit = FoldAscii(unit);
-  return folded;
+bool SameFolded(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
 }
 
-// Index key of a name within one section: the section number, then the name.
-std::u16string KeyIndexKey(uint32_t section, std::u16string_view name) {
-  std::u16string key;
-  key.reserve(name.size() + 2);
-  key.push_back(static_cast<char16_t>(section >> 16));
-  key.push_back(static_cast<char16_t>(section & 0xFFFF));
-  for (char16_t unit : name) key.push_back(FoldAscii(unit));
-  return key;
+// FNV-1a over the folded name, started from a seed (the section for keys).
+uint32_t NameHash(std::u16string_view name, uint32_t seed) {
+  uint32_t hash = 2166136261u ^ (seed * 0x9E3779B9u);
+  for (char16_t unit : name) hash = (hash ^ FoldAscii(unit)) * 16777619u;
+  return hash;
+}
+
+// Slot count for n names: a power of two at least twice n.
+std::vector<uint32_t> EmptySlots(size_t names) {
+  size_t count = 8;
+  while (count < names * 2) count *= 2;
+  return std::vector<uint32_t>(count, 0);
+}
+
+// The slot that holds the line whose name matches (section and name), or
+// the empty slot where it would go.
+template <typename Slots, typename Matches>
+auto& Probe(Slots& slots, uint32_t hash, Matches matches) {
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (slots[i] == 0 || matches(slots[i] - 1)) return slots[i];
+  }
 }
 
 std::u16string Decode(const std::string& bytes, Encoding* encoding, uint32_t* textOffset) {
@@ -38,6 +56,10 @@ std::u16string Decode(const std::string& bytes, Encoding* encoding, uint32_t* te
     *textOffset = 2;
     size_t units = (bytes.size() - 2) / 2;
     std::u16string text(units, u'\0');
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(text.data(), bytes.data() + 2, units * sizeof(char16_t));
+      return text;
+    }
     for (size_t i = 0; i < units; ++i) {
       auto low = static_cast<unsigned char>(bytes[2 + 2 * i]);
       auto high = static_cast<unsigned char>(bytes[3 + 2 * i]);
@@ -53,7 +75,7 @@ std::u16string Decode(const std::string& bytes, Encoding* encoding, uint32_t* te
 
 // Classifies the line [begin, contentEnd); a NUL ends what is read of it.
 Line Classify(const std::u16string& text, uint32_t begin, uint32_t contentEnd, uint32_t end) {
-  Line line{begin, contentEnd, end, 0, 0, 0, 0, LineKind::Blank, false};
+  Line line{begin, contentEnd, end, 0, 0, 0, 0, 0, LineKind::Blank, false};
   uint32_t stop = begin;
   while (stop < contentEnd && text[stop] != 0) ++stop;
   std::u16string_view raw(text.data() + begin, stop - begin);
@@ -113,22 +135,42 @@ void BuildSections(File* file) {
       file->sections.back().lineEnd = i;
       file->sections.push_back(Section{i, i, true});
     }
+    file->lines[i].section = static_cast<uint32_t>(file->sections.size() - 1);
   }
   file->sections.back().lineEnd = static_cast<uint32_t>(file->lines.size());
 }
 
+bool IsKeyLine(const Line& line) { return line.kind == LineKind::Entry || line.kind == LineKind::Comment; }
+
+// The slot of a name in an index (File or const File).
+template <typename FileT>
+auto& SectionSlot(FileT& file, std::u16string_view name) {
+  return Probe(file.sectionSlots, NameHash(name, 0), [&](uint32_t line) {
+    return SameFolded(NameOf(file, file.lines[line]), name);
+  });
+}
+
+template <typename FileT>
+auto& KeySlot(FileT& file, uint32_t section, std::u16string_view name) {
+  return Probe(file.keySlots, NameHash(name, section + 1), [&](uint32_t line) {
+    return file.lines[line].section == section && SameFolded(NameOf(file, file.lines[line]), name);
+  });
+}
+
+// Indexes the first header and the first entry of each name.
 void BuildIndexes(File* file) {
-  for (uint32_t s = 0; s < file->sections.size(); ++s) {
-    const Section& section = file->sections[s];
-    if (section.named) {
-      file->sectionIndex.emplace(Fold(NameOf(*file, file->lines[section.firstLine])), s);
-    }
-    uint32_t first = section.named ? section.firstLine + 1 : section.firstLine;
-    for (uint32_t i = first; i < section.lineEnd; ++i) {
-      const Line& line = file->lines[i];
-      if (line.kind == LineKind::Entry || line.kind == LineKind::Comment) {
-        file->keyIndex.emplace(KeyIndexKey(s, NameOf(*file, line)), i);
-      }
+  size_t keys = 0;
+  for (const Line& line : file->lines) keys += IsKeyLine(line) ? 1 : 0;
+  file->sectionSlots = EmptySlots(file->sections.size());
+  file->keySlots = EmptySlots(keys);
+  for (uint32_t i = 0; i < file->lines.size(); ++i) {
+    const Line& line = file->lines[i];
+    if (line.kind == LineKind::Header) {
+      uint32_t& slot = SectionSlot(*file, NameOf(*file, line));
+      if (slot == 0) slot = i + 1;
+    } else if (IsKeyLine(line)) {
+      uint32_t& slot = KeySlot(*file, line.section, NameOf(*file, line));
+      if (slot == 0) slot = i + 1;
     }
   }
 }
@@ -174,8 +216,8 @@ std::u16string_view ValueOf(const File& file, const Line& line) {
 }
 
 int32_t FindSection(const File& file, std::u16string_view name) {
-  auto found = file.sectionIndex.find(Fold(name));
-  if (found != file.sectionIndex.end()) return static_cast<int32_t>(found->second);
+  const uint32_t slot = SectionSlot(file, name);
+  if (slot != 0) return static_cast<int32_t>(file.lines[slot - 1].section);
   if (!name.empty()) return -1;
   const Section& unnamed = file.sections.front();
   for (uint32_t i = unnamed.firstLine; i < unnamed.lineEnd; ++i) {
@@ -185,8 +227,8 @@ int32_t FindSection(const File& file, std::u16string_view name) {
 }
 
 int32_t FindKey(const File& file, uint32_t section, std::u16string_view key) {
-  auto found = file.keyIndex.find(KeyIndexKey(section, key));
-  return found == file.keyIndex.end() ? -1 : static_cast<int32_t>(found->second);
+  const uint32_t slot = KeySlot(file, section, key);
+  return static_cast<int32_t>(slot) - 1;
 }
 
 size_t ByteOffset(const File& file, uint32_t textOffset) {

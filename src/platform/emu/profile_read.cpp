@@ -69,9 +69,7 @@ std::u16string_view DefaultText(const char16_t* defaultValue) {
 }
 
 const File* LoadProfile(const char16_t* file) {
-  std::string hostPath;
-  if (!ProfileHostPath(file, &hostPath)) return nullptr;
-  const File* parsed = Load(hostPath);
+  const File* parsed = LoadFile(file);
   if (parsed == nullptr) SetLastError(plat::kErrorFileNotFound);
   return parsed;
 }
