@@ -2,6 +2,8 @@
 // and the key hash.
 #include "store/settings_scan.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "util/text.h"
 
@@ -39,6 +41,14 @@ void ScanSection(const char16_t* path, const char16_t* sectionName, SettingsReco
 }  // namespace
 
 std::optional<uint32_t> KeyHash(const char16_t* text) {
+  // ASCII is the same bytes in every ANSI code page, so the common case
+  // needs no conversion.
+  uint32_t hash = 0;
+  for (size_t i = 0; i < kTextCapacity; ++i) {
+    if (text[i] == 0) return hash;
+    if (text[i] >= 0x80) break;
+    hash = hash * 33u + text[i];
+  }
   char bytes[kTextCapacity];
   if (plat::WideCharToMultiByte(plat::kCpAcp, text, -1, bytes, kTextCapacity) <= 0) {
     return std::nullopt;
@@ -48,15 +58,16 @@ std::optional<uint32_t> KeyHash(const char16_t* text) {
 }
 
 bool SplitEntry(const char16_t* entry, char16_t* key, char16_t* value) {
-  TextBuffer copy;
-  CopyBounded(copy, kTextCapacity, entry);
-  if (TextLength(copy) < 3) return false;
+  const size_t length = TextLength(entry, kTextCapacity - 1);  // the entry as cut to 259
+  if (length < 3) return false;
   size_t equals = 0;
-  while (copy[equals] != 0 && copy[equals] != u'=') ++equals;
-  if (copy[equals] != u'=') return false;
-  CopyBounded(value, kTextCapacity, copy + equals + 1);
-  copy[equals] = 0;
-  CopyBounded(key, kTextCapacity, copy);
+  while (equals < length && entry[equals] != u'=') ++equals;
+  if (equals == length) return false;
+  const size_t valueLength = length - equals - 1;
+  std::memcpy(value, entry + equals + 1, valueLength * sizeof(char16_t));
+  value[valueLength] = 0;
+  std::memcpy(key, entry, equals * sizeof(char16_t));
+  key[equals] = 0;
   return true;
 }
 

@@ -97,6 +97,11 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes) {
     SetErrorFromErrno(errno, hostPath);
     return false;
   }
+  // A regular file with a known size ends where a read comes back short,
+  // which saves asking once more only to be told so (files under /proc
+  // report no size and are read to the end).
+  struct stat info {};
+  const bool sized = CachedLstat(hostPath, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
   char chunk[16384];
   for (;;) {
     const ssize_t n = g_host.read(fd, chunk, sizeof chunk);
@@ -110,6 +115,7 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes) {
     }
     if (n == 0) break;
     bytes->append(chunk, static_cast<size_t>(n));
+    if (sized && static_cast<size_t>(n) < sizeof chunk) break;
   }
   g_host.close(fd);
   return true;

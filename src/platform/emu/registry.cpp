@@ -36,11 +36,11 @@ std::u16string KeyPath(plat::RegRoot root, const char16_t* subKey) {
   return path;
 }
 
-std::u16string ValueName(const char16_t* name) {
-  return name == nullptr || *name == 0 ? std::u16string(u"@") : std::u16string(name);
+std::u16string_view ValueName(const char16_t* name) {
+  return name == nullptr || *name == 0 ? std::u16string_view(u"@") : std::u16string_view(name);
 }
 
-bool SameName(const std::u16string& a, const std::u16string& b) {
+bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i])) return false;
@@ -167,9 +167,18 @@ RegKey* FindKey(std::vector<RegKey>& keys, const std::u16string& path) {
   return nullptr;
 }
 
-const RegKey* FindKey(const std::vector<RegKey>& keys, const std::u16string& path) {
+// The key root\subKey, found without building its path.
+const RegKey* FindKey(const std::vector<RegKey>& keys, plat::RegRoot root, const char16_t* subKey) {
+  const std::u16string_view rootName =
+      root == plat::RegRoot::LocalMachine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_CURRENT_USER";
+  const std::u16string_view sub = subKey != nullptr ? subKey : u"";
+  const size_t length = sub.empty() ? rootName.size() : rootName.size() + 1 + sub.size();
   for (const RegKey& key : keys) {
-    if (SameName(key.path, path)) return &key;
+    const std::u16string_view path = key.path;
+    if (path.size() != length || !SameName(path.substr(0, rootName.size()), rootName)) continue;
+    if (sub.empty() || (path[rootName.size()] == u'\\' && SameName(path.substr(rootName.size() + 1), sub))) {
+      return &key;
+    }
   }
   return nullptr;
 }
@@ -180,7 +189,7 @@ bool RegSetValue(plat::RegRoot root, const char16_t* subKey, const char16_t* val
                  const char16_t* text) {
   std::vector<RegKey> keys = Load();
   const std::u16string path = KeyPath(root, subKey);
-  const std::u16string name = ValueName(valueName);
+  const std::u16string name(ValueName(valueName));
   RegKey* key = FindKey(keys, path);
   if (key == nullptr) {
     if (text == nullptr) return true;
@@ -217,9 +226,9 @@ int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t*
                            char16_t* out, uint32_t* bytes) {
   if (out != nullptr && bytes == nullptr) return static_cast<int32_t>(kErrorInvalidParameter);
   const std::vector<emu::RegKey>& keys = emu::View();
-  const emu::RegKey* key = emu::FindKey(keys, emu::KeyPath(root, subKey));
+  const emu::RegKey* key = emu::FindKey(keys, root, subKey);
   if (key == nullptr) return static_cast<int32_t>(kErrorFileNotFound);
-  const std::u16string name = emu::ValueName(valueName);
+  const std::u16string_view name = emu::ValueName(valueName);
   for (const emu::RegValue& value : key->values) {
     if (!emu::SameName(value.name, name)) continue;
     const uint64_t needed = (value.text.size() + 1) * sizeof(char16_t);

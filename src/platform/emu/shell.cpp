@@ -56,6 +56,26 @@ std::u16string FolderPath(const ShellFolder& folder) {
   return path;
 }
 
+// A folder's path, or nullptr when the query is turned off. With the run
+// cache on, the answer is kept: the environment does not change within a
+// run of the tool, and the tool asks for the same folders many times.
+const std::u16string* FolderPathOf(const ShellFolder& folder) {
+  struct Kept {
+    uint64_t generation = 0;
+    bool disabled = false;
+    std::u16string path;
+  };
+  static Kept kept[std::size(kShellFolders)];
+  Kept& entry = kept[&folder - kShellFolders];
+  if (!RunCacheEnabled() || entry.generation != RunCacheGeneration()) {
+    const char* disabled = std::getenv(folder.disableVariable);
+    entry.disabled = disabled != nullptr && *disabled != 0;
+    entry.path = entry.disabled ? std::u16string() : FolderPath(folder);
+    entry.generation = RunCacheEnabled() ? RunCacheGeneration() : 0;
+  }
+  return entry.disabled ? nullptr : &entry.path;
+}
+
 const ShellFolder* FindFolder(int csidl) {
   for (const ShellFolder& folder : kShellFolders) {
     if (folder.csidl == csidl) return &folder;
@@ -103,10 +123,9 @@ int32_t plat::SHGetFolderPathW(int csidl, char16_t* out) {
   out[0] = 0;
   const emu::ShellFolder* folder = emu::FindFolder(csidl);
   if (folder == nullptr) return emu::kEInvalidArg;
-  const char* disabled = std::getenv(folder->disableVariable);
-  if (disabled != nullptr && *disabled != 0) return emu::kEFail;
-  const std::u16string path = emu::FolderPath(*folder);
-  if (CopyBounded(out, kMaxPath, path.c_str()) != kTextOk) {
+  const std::u16string* path = emu::FolderPathOf(*folder);
+  if (path == nullptr) return emu::kEFail;
+  if (CopyBounded(out, kMaxPath, path->c_str()) != kTextOk) {
     out[0] = 0;
     return emu::kEFail;
   }

@@ -262,15 +262,38 @@ bool MakeHostFolders(const std::string& path) {
 
 std::string SpoolerFolder() { return Root() + "/system/spooler"; }
 
+namespace {
+
+// The state as last loaded, kept while the run cache is on, the tree
+// unchanged and the spooler not saved since.
+struct KeptSpooler {
+  bool valid = false;
+  uint64_t generation = 0;
+  SpoolerState state;
+};
+
+KeptSpooler& Kept() {
+  static KeptSpooler kept;
+  return kept;
+}
+
+}  // namespace
+
 SpoolerState LoadSpooler() {
+  KeptSpooler& kept = Kept();
+  if (RunCacheEnabled() && kept.valid && kept.generation == RunCacheGeneration()) return kept.state;
   SpoolerState state;
   LoadPrinters(state);
   LoadForms(state);
   LoadUser(state);
+  kept.valid = RunCacheEnabled();
+  kept.generation = RunCacheGeneration();
+  if (kept.valid) kept.state = state;
   return state;
 }
 
 bool SaveSpooler(const SpoolerState& state) {
+  Kept().valid = false;
   if (!MakeHostFolders(SpoolerFolder())) {
     SetLastError(plat::kErrorAccessDenied);
     return false;
