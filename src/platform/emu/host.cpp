@@ -97,14 +97,16 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes) {
     SetErrorFromErrno(errno, hostPath);
     return false;
   }
-  // A regular file with a known size ends where a read comes back short,
-  // which saves asking once more only to be told so (files under /proc
-  // report no size and are read to the end).
+  // Reads straight into the result. A regular file with a known size ends
+  // where a read comes back short, which saves asking once more only to be
+  // told so (files under /proc report no size and are read to the end).
   struct stat info {};
   const bool sized = CachedLstat(hostPath, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-  char chunk[16384];
+  size_t room = sized ? static_cast<size_t>(info.st_size) + 1 : 4096;
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = g_host.read(fd, chunk, sizeof chunk);
+    if (bytes->size() < used + room) bytes->resize(used + room);
+    const ssize_t n = g_host.read(fd, bytes->data() + used, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -113,10 +115,11 @@ bool ReadWholeFile(const std::string& hostPath, std::string* bytes) {
       SetErrorFromErrno(error, hostPath);
       return false;
     }
-    if (n == 0) break;
-    bytes->append(chunk, static_cast<size_t>(n));
-    if (sized && static_cast<size_t>(n) < sizeof chunk) break;
+    used += static_cast<size_t>(n);
+    if (n == 0 || (sized && static_cast<size_t>(n) < room)) break;
+    room = used;  // doubles what is there
   }
+  bytes->resize(used);
   g_host.close(fd);
   return true;
 }

@@ -109,8 +109,20 @@ Line Classify(const std::u16string& text, uint32_t begin, uint32_t contentEnd, u
   return line;
 }
 
+// The number of lines SplitLines makes: one per line end (CR LF counts
+// once) and one more for text after the last.
+size_t CountLines(const std::u16string& text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) ++count;
+  }
+  const bool trailing = !text.empty() && text.back() != u'\r' && text.back() != u'\n';
+  return count + (trailing ? 1 : 0);
+}
+
 void SplitLines(File* file) {
   const std::u16string& text = file->text;
+  file->lines.reserve(CountLines(text));
   uint32_t size = static_cast<uint32_t>(text.size());
   uint32_t begin = 0;
   while (begin < size) {
