@@ -70,18 +70,22 @@ long long CountInstructions(Program& program) {
   return pclose(pipe) == 0 ? count : -1;
 }
 
-bool MeasureAlternately(Program& tool, Program& empty, int runs, bool callgrind) {
-  tool.samples.clear();
-  empty.samples.clear();
+bool MeasureInTurn(const std::vector<Program*>& programs, int runs, bool callgrind) {
+  for (Program* program : programs) program->samples.clear();
   bool ok = true;
-  for (int i = 0; ok && i < runs; ++i) {
-    ok = (i % 2 == 0) ? RunOnce(tool) && RunOnce(empty) : RunOnce(empty) && RunOnce(tool);
+  for (int round = 0; ok && round < runs; ++round) {
+    for (size_t i = 0; ok && i < programs.size(); ++i) {
+      ok = RunOnce(*programs[(round + i) % programs.size()]);
+    }
   }
-  if (ok && callgrind) {
-    tool.instructions = CountInstructions(tool);
-    empty.instructions = CountInstructions(empty);
+  for (size_t i = 0; ok && callgrind && i < programs.size(); ++i) {
+    programs[i]->instructions = CountInstructions(*programs[i]);
   }
   return ok;
+}
+
+bool MeasureAlternately(Program& tool, Program& empty, int runs, bool callgrind) {
+  return MeasureInTurn({&tool, &empty}, runs, callgrind);
 }
 
 Summary Summarise(const Program& program) {
@@ -102,16 +106,20 @@ void PrintRow(const std::string& label, const Summary& s, long long instructions
   std::printf("\n");
 }
 
-void PrintComparison(const Program& tool, const Program& empty) {
-  const Summary t = Summarise(tool), e = Summarise(empty);
-  PrintRow(tool.label, t, tool.instructions);
-  PrintRow(empty.label, e, empty.instructions);
-  std::printf("%-38s median %7.2fx    min %7.2fx    cpu %7.2fx", "ratio (tool / empty)",
-              t.wallMedian / e.wallMedian, t.wallMin / e.wallMin,
-              t.cpuMean / std::max(e.cpuMean, 1e-9));
-  if (tool.instructions > 0 && empty.instructions > 0) {
+void PrintRatio(const std::string& label, const Program& a, const Program& b) {
+  const Summary x = Summarise(a), y = Summarise(b);
+  std::printf("%-38s median %7.2fx    min %7.2fx    cpu %7.2fx", label.c_str(),
+              x.wallMedian / y.wallMedian, x.wallMin / y.wallMin,
+              x.cpuMean / std::max(y.cpuMean, 1e-9));
+  if (a.instructions > 0 && b.instructions > 0) {
     std::printf("    instructions %.2fx",
-                static_cast<double>(tool.instructions) / static_cast<double>(empty.instructions));
+                static_cast<double>(a.instructions) / static_cast<double>(b.instructions));
   }
   std::printf("\n");
+}
+
+void PrintComparison(const Program& tool, const Program& empty) {
+  PrintRow(tool.label, Summarise(tool), tool.instructions);
+  PrintRow(empty.label, Summarise(empty), empty.instructions);
+  PrintRatio("ratio (tool / empty)", tool, empty);
 }

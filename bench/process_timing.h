@@ -31,11 +31,15 @@ struct Summary {
 bool RunOnce(Program& program);
 // Instructions of one start of the program's next command; -1 when valgrind fails.
 long long CountInstructions(Program& program);
-// Clears the warm-up samples, then starts tool and empty process `runs` times
-// each, alternating which goes first so that drifts hit both alike, and with
-// callgrind counts one start of each; false when a start fails.
+// Clears the warm-up samples, then starts every program `runs` times, round
+// by round, each round beginning with the next program in turn so that
+// drifts hit all alike; with callgrind counts one start of each. False when
+// a start fails.
+bool MeasureInTurn(const std::vector<Program*>& programs, int runs, bool callgrind);
 bool MeasureAlternately(Program& tool, Program& empty, int runs, bool callgrind);
 Summary Summarise(const Program& program);
 void PrintRow(const std::string& label, const Summary& summary, long long instructions);
 // The tool's line, the empty process's line and their ratios.
 void PrintComparison(const Program& tool, const Program& empty);
+// One line of ratios of two measured programs.
+void PrintRatio(const std::string& label, const Program& a, const Program& b);

@@ -10,12 +10,17 @@
 // files of bench/fixtures/printer, stored as UTF-16LE with a byte-order mark
 // and CR LF line ends, as the tool writes them.
 //
-// Tool and empty process are started the same way (posix_spawn, then wait4),
-// alternately, so that drifts of the machine hit both alike. Reports wall
-// and CPU time per run and, with --callgrind, valgrind's instruction counts
-// (repeatable, unlike times).
+// With --replay (and strace on the machine), a third process shows the floor:
+// the file-system calls of one run of the tool, recorded with strace and
+// replayed by syscall_replay without any of the tool's logic.
+//
+// The processes are started the same way (posix_spawn, then wait4), in turn,
+// so that drifts of the machine hit all alike. Reports wall and CPU time per
+// run and, with --callgrind, valgrind's instruction counts (repeatable,
+// unlike times).
 //
 // Usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] [--keep]
+//                           [--replay SYSCALL_REPLAY]
 // With --keep the prepared machine is left in place and its root printed, for
 // profiling the tool by hand (OVRIXEMU_ROOT=<root> perf record ...).
 #include <unistd.h>
@@ -104,6 +109,56 @@ bool PrepareMachine(const char* gpd, const fs::path& fixtures, std::string* temp
   return !printerFolder.empty() && PlaceFixtures(fixtures / "printer", printerFolder);
 }
 
+// The replay script line for one line of strace's output, or empty. The
+// calls a replayed verb makes itself (the reads after an open, the temporary
+// file of a replacement, the status query of a listed folder) are left out.
+std::string ScriptLine(const std::string& traced) {
+  auto quoted = [&](size_t from) {
+    const size_t begin = traced.find('"', from);
+    const size_t end = begin == std::string::npos ? begin : traced.find('"', begin + 1);
+    return end == std::string::npos ? std::string() : traced.substr(begin + 1, end - begin - 1);
+  };
+  auto startsWith = [&](const char* call) { return traced.rfind(call, 0) == 0; };
+  if (startsWith("openat(AT_FDCWD, ")) {
+    if (traced.find("O_DIRECTORY") != std::string::npos) return "list " + quoted(0);
+    if (traced.find("O_RDONLY") != std::string::npos) return "read " + quoted(0);
+  } else if (startsWith("newfstatat(AT_FDCWD, ")) {
+    return "stat " + quoted(0);
+  } else if (startsWith("readlink(")) {
+    return "link " + quoted(0);
+  } else if (startsWith("rename(")) {
+    return "replace " + quoted(traced.find("\", \"") + 3);  // the second path
+  }
+  return {};
+}
+
+// Records the file-system calls of one start of the tool's next command as a
+// replay script; false when strace is missing or the run fails.
+bool RecordSystemCalls(Program& tool, const std::string& folder, std::string* script) {
+  const std::string strace = "/usr/bin/strace";
+  const std::string trace = folder + "/tool.strace";
+  if (access(strace.c_str(), X_OK) != 0) return false;
+  Program traced{"strace", {{strace, "-qq", "-s", "4096", "-e",
+                             "trace=openat,newfstatat,readlink,rename", "-o", trace}},
+                 {}};
+  for (const std::string& argument : tool.commands[tool.next++ % tool.commands.size()]) {
+    traced.commands[0].push_back(argument);
+  }
+  std::string output;
+  if (!RunOnce(traced) || !emu::ReadWholeFile(trace, &output)) return false;
+  std::string text;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = ScriptLine(output.substr(start, end - start));
+    if (!line.empty()) text += line + "\n";
+    start = end + 1;
+  }
+  *script = folder + "/tool.replay";
+  return !text.empty() && emu::WriteWholeFile(*script, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,10 +171,12 @@ int main(int argc, char** argv) {
   int runs = 300;
   bool callgrind = false;
   bool keep = false;
+  const char* replay = nullptr;
   for (int i = 5; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
     else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
+    else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];
   }
   std::string temp;
   if (!PrepareMachine(argv[3], argv[4], &temp)) {
@@ -139,7 +196,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "settings_run_bench: the tool did not store image.qfactor\n");
     ok = false;
   }
-  ok = ok && MeasureAlternately(tool, empty, runs, callgrind);
+  Program floor{"its file-system calls alone", {}, {}};
+  std::string script;
+  if (ok && replay != nullptr && RecordSystemCalls(tool, temp, &script)) {
+    floor.commands.push_back({replay, script});
+  }
+  std::vector<Program*> programs = {&tool, &empty};
+  if (!floor.commands.empty()) programs.push_back(&floor);
+  ok = ok && MeasureInTurn(programs, runs, callgrind);
   std::error_code error;
   if (keep) std::printf("machine kept: OVRIXEMU_ROOT=%s/machine\n", temp.c_str());
   else fs::remove_all(temp, error);
@@ -148,7 +212,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("%d runs each, alternating\n", runs);
+  std::printf("%d runs each, in turn\n", runs);
   PrintComparison(tool, empty);
+  if (!floor.commands.empty()) {
+    PrintRow(floor.label, Summarise(floor), floor.instructions);
+    PrintRatio("ratio (calls alone / empty)", floor, empty);
+    PrintRatio("ratio (tool / calls alone)", tool, floor);
+  } else if (replay != nullptr) {
+    std::printf("(no floor: strace is not at /usr/bin/strace or the traced run failed)\n");
+  }
   return 0;
 }
