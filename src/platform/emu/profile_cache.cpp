@@ -140,7 +140,8 @@ const File* LoadFile(const char16_t* file) {
 }
 
 void Forget(const std::string& hostPath) {
-  if (Cache().erase(hostPath) != 0) ++g_stamp;
+  Cache().erase(hostPath);
+  ++g_stamp;
 }
 
 uint64_t CacheStamp() { return g_stamp; }
