@@ -21,6 +21,7 @@
 //
 // Usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] [--keep]
 //                           [--replay SYSCALL_REPLAY]
+// The machine is made under $TMPDIR (default /tmp).
 // With --keep the prepared machine is left in place and its root printed, for
 // profiling the tool by hand (OVRIXEMU_ROOT=<root> perf record ...).
 #include <unistd.h>
@@ -88,8 +89,10 @@ std::string HostPathOf(const char16_t* windowsPath) {
 // settings files in place, in a temporary folder that the spawned processes
 // find through OVRIXEMU_ROOT.
 bool PrepareMachine(const char* gpd, const fs::path& fixtures, std::string* temp) {
-  char pattern[] = "/tmp/ovrix-settings-bench-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder != nullptr && *folder != 0 ? folder : "/tmp") +
+                        "/ovrix-settings-bench-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return false;
   *temp = pattern;
   const std::string root = *temp + "/machine";
   setenv("OVRIXEMU_ROOT", root.c_str(), 1);
