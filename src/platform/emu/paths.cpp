@@ -229,6 +229,7 @@ bool IsPlainName(std::u16string_view name) {
 // last component ends in neither a dot, a blank nor a separator); empty
 // otherwise.
 std::u16string_view PlainParent(std::u16string_view path) {
+  if (path.size() > kMaxWindowsPath) return {};
   const size_t separator = path.find_last_of(u"\\/");
   if (separator == std::u16string_view::npos || separator < 4) return {};
   if (!IsPlainName(path.substr(separator + 1))) return {};
@@ -279,15 +280,15 @@ KeptPaths& Kept() {
   return kept;
 }
 
-KeptPath* Keep(std::u16string_view path);
-
-// Maps a path not kept yet: from its kept parent folder when it is that
-// folder plus one plain name (one host question instead of one per
-// component), else afresh.
-KeptPath MapFresh(std::u16string_view path) {
+// Maps a path not kept yet: from its parent folder when that is kept and
+// the path is the folder plus one plain name (one host question instead of
+// one per component), else afresh. The tool asks about a folder before the
+// files in it, so the parent is usually kept.
+KeptPath MapFresh(const KeptPaths& kept, std::u16string_view path) {
   KeptPath fresh;
   const std::u16string_view parentText = PlainParent(path);
-  const KeptPath* parent = parentText.empty() ? nullptr : Keep(parentText);
+  const auto parentFound = parentText.empty() ? kept.end() : kept.find(parentText);
+  const KeptPath* parent = parentFound == kept.end() ? nullptr : &parentFound->second;
   if (parent != nullptr && parent->ok) {
     fresh.host = parent->host;
     fresh.missing = parent->missing;
@@ -304,7 +305,7 @@ KeptPath* Keep(std::u16string_view path) {
   KeptPaths& kept = Kept();
   auto found = kept.find(path);
   if (found == kept.end()) {
-    KeptPath fresh = MapFresh(path);
+    KeptPath fresh = MapFresh(kept, path);
     if (kept.size() >= kMaxKeptMappings) kept.clear();
     found = kept.emplace(std::u16string(path), std::move(fresh)).first;
   }
