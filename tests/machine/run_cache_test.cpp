@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,39 @@ TEST_F(RunCache, RewrittenProfileIsReadAgain) {
 
   ASSERT_TRUE(plat::DeleteFileW(file));
   EXPECT_EQ(Value(file, u"k"), u"<none>");
+}
+
+// The spooler's state is kept within a run: the emulation's own changes to
+// it are seen by the next call.
+TEST_F(RunCache, SpoolerChangesAreSeenByTheNextCall) {
+  auto opens = [](const char16_t* name) {
+    plat::Handle printer = nullptr;
+    if (!plat::OpenPrinterW(name, &printer)) return false;
+    plat::ClosePrinter(printer);
+    return true;
+  };
+  EXPECT_FALSE(opens(u"Kept Fax"));
+  AddPrinter(u"Kept Fax", "qxfax.gpd");
+  EXPECT_TRUE(opens(u"Kept Fax"));
+  ASSERT_TRUE(plat::SetDefaultPrinterW(u"Kept Fax"));
+  char16_t name[plat::kMaxPath] = {};
+  uint32_t size = plat::kMaxPath;
+  ASSERT_TRUE(plat::GetDefaultPrinterW(name, &size));
+  EXPECT_EQ(std::u16string(name), u"Kept Fax");
+  ASSERT_TRUE(plat::MachineRemovePrinter(u"Kept Fax"));
+  EXPECT_FALSE(opens(u"Kept Fax"));
+}
+
+// A file read whole is read to its end even when it grew behind the
+// emulation's back after its size was kept.
+TEST_F(RunCache, FileThatGrewIsReadWhole) {
+  ASSERT_TRUE(plat::WritePrivateProfileStringW(u"s", u"k", u"short", u"C:\\grows.ini"));
+  EXPECT_EQ(plat::GetFileAttributesW(u"C:\\grows.ini"), kFile);  // keeps its size
+  const std::string longer = "[s]\r\nk=" + std::string(70000, 'x') + "\r\n";
+  std::ofstream(HostPath(u"C:\\grows.ini"), std::ios::binary) << longer;
+  std::string bytes;
+  ASSERT_TRUE(emu::ReadWholeFile(HostPath(u"C:\\grows.ini"), &bytes));
+  EXPECT_EQ(bytes, longer);
 }
 
 TEST_F(RunCache, AnotherMachineStartsAfresh) {
