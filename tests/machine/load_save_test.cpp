@@ -31,16 +31,6 @@ const char16_t* const kCoreFiles[] = {
     u"docuname.ini", u"advimage.ini", u"orientation.ini", u"paper.ini",
 };
 
-// UTF-16LE with byte-order mark, as the tool creates settings files.
-std::string Utf16File(const std::string& utf8) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : emu::FromUtf8(utf8)) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
 // The text of a UTF-16LE file with byte-order mark, as UTF-8; empty for any
 // other file.
 std::string Utf16Text(const std::string& bytes) {

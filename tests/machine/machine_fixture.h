@@ -18,6 +18,16 @@
 #include "platform/platform.h"
 #include "util/files.h"
 
+// UTF-16LE with byte-order mark, as the tool creates settings files.
+inline std::string Utf16File(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : emu::FromUtf8(utf8)) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 class EmulatedMachine : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -24,16 +24,6 @@ SettingsRecord PoisonedRecord() {
   return record;
 }
 
-// UTF-16LE with byte-order mark, as the tool writes settings files.
-std::string Utf16File(const std::string& utf8) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : emu::FromUtf8(utf8)) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
 using Reader = void (*)(const char16_t*, SettingsRecord*);
 
 class SettingsReaders : public EmulatedMachine {
