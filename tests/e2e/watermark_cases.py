@@ -184,6 +184,30 @@ WATERMARK_CASES = (
 )
 
 
+# ---- parity of the two builds (parity.py) --------------------------------------
+
+NON_ANSI = "\u793e\u5916\u79d8 \u2014 \u00c9t\u00e9"
+PARITY_SEQUENCES = [
+    {"name": "watermark keys in a row on a printer without watermark.ini",
+     "prep": [],
+     "runs": [[QX, "watermark.watermark_3.size=20"], [QX, "watermark.enable=1"],
+              [QX, "watermark.watermark_1.style=BOLD italic writethru"],
+              [QX, "watermark.watermark_1.color=auto"], [QX, "watermark.watermark_2.type=1"],
+              [QX, "watermark.watermark_2.color=auto"], [QX, "watermark.watermark_2.style=tile"],
+              [QX, "watermark.watermark_2.angle=45"], [QX, "watermark.watermark_5.watermark=" + NON_ANSI],
+              [QX, "watermark.watermark_1.size=2"], [QX, "watermark.watermark_10.color=300;20;-5"],
+              [QX, "watermark.watermark_4.enable=1"]]},
+    {"name": "watermark keys on a file with other sections and keys",
+     "prep": [("file", WATERMARK_INI, with_extra_key() + ELEVENTH.encode("utf-16-le"))],
+     "runs": [[QX, "watermark.watermark_4.font=Verdana"], [QX, "watermark.enable=0"],
+              [QX, "watermark.watermark_11.size=5"], [QX, "watermark.watermark_4.style=tile-y"]]},
+    {"name": "watermark master switch first, then the entries",
+     "prep": [],
+     "runs": [[QX, "watermark.enable=1"], [QX, "watermark.watermark_1.displayname=First"],
+              [QX, "watermark.watermark_1.offsetx=-10"]]},
+]
+
+
 # ---- completeness -----------------------------------------------------------
 
 def missing_keys(reference=key_cases.KEY_REFERENCE, source=key_cases.KEY_TABLE):
