@@ -19,7 +19,7 @@ missing_keys() lists the watermark keys of the key reference and of the key
 table in the source that KEY_ROWS lacks; run_e2e.py reports them.
 """
 
-from cases import QX, in_printer, key_case
+from cases import QX, in_printer, key_case, prep_settings
 import key_cases
 
 WATERMARK_INI = in_printer("watermark.ini")
@@ -49,12 +49,37 @@ def watermark_file(changes=None, head="", tail="", base=None):
     return utf16(head + sections + tail)
 
 
+# Windows, and so the emulated machine, writes a value as given; Wine's
+# profile writer drops the blanks at its end when it creates the key or the
+# key already holds the value but for those blanks (seen with Wine 8; see
+# tests/contract/profile_write_test.cpp), so the style texts "bold, " and
+# "tile " of these cases end without their blank there.
+TRAILING_BLANK = ("Wine's profile writer drops the blanks at the end of a value it creates or "
+                  "leaves unchanged: a style text such as \"bold, \" or \"tile \" ends without "
+                  "its last blank")
+
+
+def wine_layout(data):
+    """The file as Wine's profile writer leaves it: no blanks before a line end."""
+    text = data.decode("utf-16-le")
+    while " \r\n" in text:
+        text = text.replace(" \r\n", "\r\n")
+    return text.encode("utf-16-le")
+
+
 def watermark_case(name, assignment, expected, before=None):
     """One run of key=value; watermark.ini holds `expected` afterwards.
-    `before` is the file's bytes before the run (none: no file)."""
+    `before` is the file's bytes before the run (none: no file). Where Wine
+    writes other bytes (values ending in blanks), two cases: the exact bytes
+    on the emulated machine, Wine's layout under Wine."""
     prep = [("file", WATERMARK_INI, before)] if before is not None else []
-    return key_case(name, [QX, assignment], {}, extra_prep=prep,
-                    extra_files={WATERMARK_INI: expected})
+    args = [QX, assignment]
+    if wine_layout(expected) == expected:
+        return [key_case(name, args, {}, extra_prep=prep, extra_files={WATERMARK_INI: expected})]
+    return [key_case(name, args, {}, extra_prep=prep, extra_files={WATERMARK_INI: expected},
+                     only={"linux": TRAILING_BLANK}),
+            key_case(name + " (Wine's layout)", args, {}, extra_prep=prep,
+                     extra_files={WATERMARK_INI: wine_layout(expected)}, only={"wine": TRAILING_BLANK})]
 
 
 # ---- every key once ----------------------------------------------------------
@@ -133,7 +158,7 @@ def with_extra_key(changes=None):
     return (head + "[watermark_4]" + rest[:end] + "note=kept\r\n" + rest[end:]).encode("utf-16-le")
 
 
-WATERMARK_CASES = (
+CASE_GROUPS = (
     [key_row_case(row) for row in KEY_ROWS]
     + [watermark_case("watermark.enable on a printer without the file", "watermark.enable=1",
                       utf16(MASTER)),
@@ -182,6 +207,7 @@ WATERMARK_CASES = (
                        watermark_file({1: {"watermark": "\u793e\u5916\u79d8 \u2014 \u00c9t\u00e9"}})),
     ]
 )
+WATERMARK_CASES = [row for group in CASE_GROUPS for row in group]
 
 
 # ---- parity of the two builds (parity.py) --------------------------------------
@@ -189,20 +215,23 @@ WATERMARK_CASES = (
 NON_ANSI = "\u793e\u5916\u79d8 \u2014 \u00c9t\u00e9"
 PARITY_SEQUENCES = [
     {"name": "watermark keys in a row on a printer without watermark.ini",
-     "prep": [],
+     "prep": prep_settings(),
      "runs": [[QX, "watermark.watermark_3.size=20"], [QX, "watermark.enable=1"],
               [QX, "watermark.watermark_1.style=BOLD italic writethru"],
               [QX, "watermark.watermark_1.color=auto"], [QX, "watermark.watermark_2.type=1"],
               [QX, "watermark.watermark_2.color=auto"], [QX, "watermark.watermark_2.style=tile"],
               [QX, "watermark.watermark_2.angle=45"], [QX, "watermark.watermark_5.watermark=" + NON_ANSI],
               [QX, "watermark.watermark_1.size=2"], [QX, "watermark.watermark_10.color=300;20;-5"],
-              [QX, "watermark.watermark_4.enable=1"]]},
+              [QX, "watermark.watermark_4.enable=1"]],
+     "layout": {"watermark.ini": TRAILING_BLANK}},
     {"name": "watermark keys on a file with other sections and keys",
-     "prep": [("file", WATERMARK_INI, with_extra_key() + ELEVENTH.encode("utf-16-le"))],
+     "prep": prep_settings() + [("file", WATERMARK_INI,
+                                 with_extra_key() + ELEVENTH.encode("utf-16-le"))],
      "runs": [[QX, "watermark.watermark_4.font=Verdana"], [QX, "watermark.enable=0"],
-              [QX, "watermark.watermark_11.size=5"], [QX, "watermark.watermark_4.style=tile-y"]]},
+              [QX, "watermark.watermark_11.size=5"], [QX, "watermark.watermark_4.style=tile-y"]],
+     "layout": {"watermark.ini": TRAILING_BLANK}},
     {"name": "watermark master switch first, then the entries",
-     "prep": [],
+     "prep": prep_settings(),
      "runs": [[QX, "watermark.enable=1"], [QX, "watermark.watermark_1.displayname=First"],
               [QX, "watermark.watermark_1.offsetx=-10"]]},
 ]

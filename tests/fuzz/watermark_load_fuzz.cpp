@@ -46,16 +46,23 @@ struct Machine {
 
 const Machine& SetUpMachine() {
   static const Machine machine = [] {
-    char pattern[] = "/tmp/ovrix-watermark-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) Fail("mkdtemp");
-    static const std::string made = pattern;
+    // In memory where the host offers it: every save rewrites the file
+    // once per key.
+    char pattern[] = "/dev/shm/ovrix-watermark-fuzz-XXXXXX";
+    char fallback[] = "/tmp/ovrix-watermark-fuzz-XXXXXX";
+    const char* root = mkdtemp(pattern) != nullptr ? pattern : mkdtemp(fallback);
+    if (root == nullptr) Fail("mkdtemp");
+    static const std::string made = root;
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(made, ignored);
     });
-    setenv("OVRIXEMU_ROOT", pattern, 1);
+    setenv("OVRIXEMU_ROOT", root, 1);
     emu::ResetRoot();
     if (!plat::MachineInit()) Fail("MachineInit");
+    // As in the tool's own process: each path is mapped once, and a stale
+    // answer would show as a list that does not load back.
+    emu::EnableRunCache(true);
     return Machine{HostFile(kFuzzed), HostFile(kClean)};
   }();
   return machine;
@@ -119,6 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!emu::WriteWholeFile(machine.fuzzedFile, bytes)) Fail("write input");
   }
+  // The files changed behind the emulation's back.
+  emu::NoteTreeChanged();
+  emu::NoteContentChanged(machine.fuzzedFile);
+  emu::NoteContentChanged(machine.cleanFile);
   WatermarkList* loaded = LoadChecked(kFuzzed);
 
   SaveWatermarks(kClean, *loaded);
