@@ -10,6 +10,7 @@
 
 #include "cfg/direct_writes.h"
 #include "cfg/field_handlers.h"
+#include "features/watermarks.h"
 #include "platform/platform.h"
 #include "store/event_message_keys.h"
 #include "store/settings_record.h"
@@ -162,21 +163,21 @@ constexpr SettingKey kSettingKeys[] = {
     // email.profile               later
     // email.sharedsession         later
     // email.password              later
-    // watermark.enable                      later: watermarks (15 rows)
-    // watermark.watermark_%d.type           later
-    // watermark.watermark_%d.enable         later
-    // watermark.watermark_%d.displayname    later
-    // watermark.watermark_%d.watermark      later
-    // watermark.watermark_%d.font           later
-    // watermark.watermark_%d.pagerange      later
-    // watermark.watermark_%d.size           later
-    // watermark.watermark_%d.opacity        later
-    // watermark.watermark_%d.angle          later
-    // watermark.watermark_%d.position       later
-    // watermark.watermark_%d.offsetx        later
-    // watermark.watermark_%d.offsety        later
-    // watermark.watermark_%d.color          later
-    // watermark.watermark_%d.style          later
+    {u"watermark.enable", u"", HandleWatermarkEnable},
+    {u"watermark.watermark_%d.type", u"", HandleWatermarkEntryType},
+    {u"watermark.watermark_%d.enable", u"", HandleWatermarkEntryEnable},
+    {u"watermark.watermark_%d.displayname", u"", HandleWatermarkEntryDisplayName},
+    {u"watermark.watermark_%d.watermark", u"", HandleWatermarkEntryWatermark},
+    {u"watermark.watermark_%d.font", u"", HandleWatermarkEntryFont},
+    {u"watermark.watermark_%d.pagerange", u"", HandleWatermarkEntryPageRange},
+    {u"watermark.watermark_%d.size", u"", HandleWatermarkEntrySize},
+    {u"watermark.watermark_%d.opacity", u"", HandleWatermarkEntryOpacity},
+    {u"watermark.watermark_%d.angle", u"", HandleWatermarkEntryAngle},
+    {u"watermark.watermark_%d.position", u"", HandleWatermarkEntryPosition},
+    {u"watermark.watermark_%d.offsetx", u"", HandleWatermarkEntryOffsetX},
+    {u"watermark.watermark_%d.offsety", u"", HandleWatermarkEntryOffsetY},
+    {u"watermark.watermark_%d.color", u"", HandleWatermarkEntryColor},
+    {u"watermark.watermark_%d.style", u"", HandleWatermarkEntryStyle},
     // printerredirection.enable             later: printer redirection (5 rows)
     // printerredirection.fit                later
     // printerredirection.copies             later
@@ -187,8 +188,8 @@ constexpr SettingKey kSettingKeys[] = {
     // gpd.color                   later
     // gpd.orientation             later
 };
-// 152 once the 53 rows marked "later" are in.
-static_assert(std::size(kSettingKeys) == 99);
+// 152 once the 38 rows marked "later" are in.
+static_assert(std::size(kSettingKeys) == 114);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {

@@ -497,3 +497,6 @@ CASES += [
 # Every setting key of the settings store, one row each (key_cases.py).
 from key_cases import KEY_CASES  # noqa: E402
 CASES += KEY_CASES
+# The watermark keys and watermark.ini (watermark_cases.py).
+from watermark_cases import WATERMARK_CASES  # noqa: E402
+CASES += WATERMARK_CASES

@@ -75,6 +75,10 @@ SEQUENCES = [
      "layout": {"image.ini": REWRITE}},
 ]
 
+# The watermark keys (watermark_cases.py).
+from watermark_cases import PARITY_SEQUENCES as WATERMARK_SEQUENCES  # noqa: E402
+SEQUENCES += WATERMARK_SEQUENCES
+
 
 def as_row(sequence):
     """The sequence in the shape of a case of cases.py, for the backends."""

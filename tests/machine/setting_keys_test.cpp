@@ -208,7 +208,8 @@ TEST_F(SettingKeyRuns, EveryRowHasARun) {
         std::any_of(std::begin(kPlainCases), std::end(kPlainCases),
                     [&](const PlainCase& c) { return key == c.key; }) ||
         std::any_of(std::begin(kKeysWithOwnTests), std::end(kKeysWithOwnTests),
-                    [&](const char16_t* k) { return key == k; });
+                    [&](const char16_t* k) { return key == k; }) ||
+        key.rfind(u"watermark.", 0) == 0;  // watermark_keys_test.cpp
     EXPECT_TRUE(covered) << Narrow(key) << " has no run";
   }
 }
