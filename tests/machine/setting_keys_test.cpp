@@ -198,6 +198,8 @@ TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
 // Keys that have runs of their own below.
 const char16_t* const kKeysWithOwnTests[] = {u"general.hideui", u"general.stsdialogpos",
                                              u"general.sentineltemplate", u"copy.ini"};
+// Key families whose runs have a test file of their own.
+const char16_t* const kFamiliesWithOwnTests[] = {u"email."};
 
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;
@@ -208,7 +210,9 @@ TEST_F(SettingKeyRuns, EveryRowHasARun) {
         std::any_of(std::begin(kPlainCases), std::end(kPlainCases),
                     [&](const PlainCase& c) { return key == c.key; }) ||
         std::any_of(std::begin(kKeysWithOwnTests), std::end(kKeysWithOwnTests),
-                    [&](const char16_t* k) { return key == k; });
+                    [&](const char16_t* k) { return key == k; }) ||
+        std::any_of(std::begin(kFamiliesWithOwnTests), std::end(kFamiliesWithOwnTests),
+                    [&](const char16_t* f) { return key.rfind(f, 0) == 0; });
     EXPECT_TRUE(covered) << Narrow(key) << " has no run";
   }
 }
