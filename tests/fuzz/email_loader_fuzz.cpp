@@ -7,19 +7,15 @@
 //    FF FE and UTF-16LE and loads back as the same text, unit for unit;
 //  - the record saved there loads back with the values it wrote.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "features/email_settings.h"
 #include "features/password_scramble.h"
+#include "fuzz_machine.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
 #include "platform/platform.h"
-#include "store/locations.h"
 #include "util/text.h"
 
 namespace {
@@ -28,54 +24,24 @@ constexpr char16_t kFuzzed[] = u"Fuzzed Fax";
 constexpr char16_t kClean[] = u"Clean Fax";
 constexpr std::string_view kSeparator = "\n#####\n";
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "email_loader_fuzz: %s\n", what);
-  std::abort();
-}
-
-std::string HostFolder(const char16_t* printer) {
-  TextBuffer path;
-  GetPrinterFilePath(printer, u"email.ini", path);
-  std::string host;
-  if (path[0] == 0 || !emu::ToHostPath(path, &host)) Fail("printer folder");
-  return std::filesystem::path(host).parent_path().string();
-}
+[[noreturn]] void Fail(const char* what) { fuzz_machine::Fail("email_loader_fuzz", what, nullptr); }
 
 struct Machine {
   std::string fuzzedFolder;
   std::string cleanFolder;
 };
 
-// Made once for the run, in memory where the host offers it, with the run
-// cache on as in the tool's own process.
+// Made once for the run (fuzz_machine.h).
 const Machine& SetUpMachine() {
   static const Machine machine = [] {
-    char pattern[] = "/dev/shm/ovrix-email-fuzz-XXXXXX";
-    char fallback[] = "/tmp/ovrix-email-fuzz-XXXXXX";
-    const char* root = mkdtemp(pattern) != nullptr ? pattern : mkdtemp(fallback);
-    if (root == nullptr) Fail("mkdtemp");
-    static const std::string made = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    setenv("OVRIXEMU_ROOT", root, 1);
-    emu::ResetRoot();
-    if (!plat::MachineInit()) Fail("MachineInit");
-    emu::EnableRunCache(true);
-    return Machine{HostFolder(kFuzzed), HostFolder(kClean)};
+    fuzz_machine::MakeMachine("email_loader_fuzz");
+    return Machine{fuzz_machine::PrinterHostFolder("email_loader_fuzz", kFuzzed),
+                   fuzz_machine::PrinterHostFolder("email_loader_fuzz", kClean)};
   }();
   return machine;
 }
 
-// Empties the folder behind the emulation's back and tells it so.
-void EmptyFolder(const std::string& folder) {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
-  emu::NoteTreeChanged();
-}
+using fuzz_machine::EmptyFolder;
 
 void PutFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cfg/run.h"
 #include "features/email_settings.h"
 #include "features/password_scramble.h"
-#include "machine_fixture.h"
-#include "store/locations.h"
+#include "printer_runs_fixture.h"
 #include "util/text.h"
 
 namespace {
@@ -46,29 +44,18 @@ struct Loaded {
   }
 };
 
-class EmailSettings : public EmulatedMachine {
+class EmailSettings : public ProductPrinterRuns {
  protected:
   void SetUp() override {
-    EmulatedMachine::SetUp();
-    AddPrinter(kPrinter, "qxfax.gpd");
+    ProductPrinterRuns::SetUp();
     debugLog_ = root_ + "/debug-output.txt";
     setenv("OVRIXEMU_DEBUG_LOG", debugLog_.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("OVRIXEMU_DEBUG_LOG");
-    EmulatedMachine::TearDown();
+    ProductPrinterRuns::TearDown();
   }
 
-  static int Run(const std::u16string& assignment) {
-    const std::u16string line = u"ovrixcfg.exe \"Qx Fax\" " + assignment;
-    return RunCommandLine(line.c_str());
-  }
-
-  static std::u16string PrinterFile(const char16_t* file) {
-    TextBuffer path;
-    GetPrinterFilePath(kPrinter, file, path);
-    return path;
-  }
   static std::u16string Ini() { return PrinterFile(u"email.ini"); }
   static std::u16string BodyFile() { return PrinterFile(u"emailbody.txt"); }
 

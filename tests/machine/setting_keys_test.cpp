@@ -15,35 +15,16 @@
 #include "cfg/run.h"
 #include "cfg/run_state.h"
 #include "cfg/setting_keys.h"
-#include "machine_fixture.h"
+#include "printer_runs_fixture.h"
 #include "store/locations.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Qx Fax";
-
 std::string Narrow(const std::u16string& text) { return emu::ToUtf8(text.c_str()); }
 
-class SettingKeyRuns : public EmulatedMachine {
+class SettingKeyRuns : public ProductPrinterRuns {
  protected:
-  void SetUp() override {
-    EmulatedMachine::SetUp();
-    AddPrinter(kPrinter, "qxfax.gpd");
-  }
-
-  // One run of the tool with the printer and one assignment.
-  static int Run(const std::u16string& assignment) {
-    const std::u16string line = u"ovrixcfg.exe \"Qx Fax\" " + assignment;
-    return RunCommandLine(line.c_str());
-  }
-
-  static std::u16string PrinterFile(const char16_t* file) {
-    TextBuffer path;
-    GetPrinterFilePath(kPrinter, file, path);
-    return path;
-  }
-
   // A value as the profile functions read it back; "<missing>" without key.
   static std::u16string Value(const char16_t* file, const char16_t* section,
                               const char16_t* key) {
