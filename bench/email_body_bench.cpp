@@ -87,7 +87,8 @@ void BM_LoadMessageFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadMessageFile)
-    ->ArgsProduct({{1 << 10, 32 << 10, 1 << 20, 8 << 20, 50 << 20}, {kUtf16Le, kUtf16Be, kUtf8, kAnsi}})
+    ->ArgsProduct({{1 << 10, 32 << 10, 1 << 20, 8 << 20, 16 << 20, 32 << 20, 50 << 20},
+                   {kUtf16Le, kUtf16Be, kUtf8, kAnsi}})
     ->ArgNames({"bytes", "encoding"})
     ->Unit(benchmark::kMicrosecond);
 
