@@ -14,17 +14,17 @@
 // the file-system calls of one run of the tool, recorded with strace and
 // replayed by syscall_replay without any of the tool's logic.
 //
-// With --feature-key KEY=A|B a further process runs a key of a feature file
-// (such as watermark.watermark_1.watermark) on the same printer, its value
-// alternating between A and B, and its cost is compared with the settings run.
-//
 // The processes are started the same way (posix_spawn, then wait4), in turn,
 // so that drifts of the machine hit all alike. Reports wall and CPU time per
 // run and, with --callgrind, valgrind's instruction counts (repeatable,
 // unlike times).
 //
+// With --feature KEY VALUE1 VALUE2 a feature-key run, `ovrixcfg "Qx Fax"
+// KEY=VALUE1|VALUE2` (alternating, so every run rewrites the feature's file),
+// is measured in the same rounds and set against the settings run.
+//
 // Usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] [--keep]
-//                           [--replay SYSCALL_REPLAY] [--feature-key KEY=A|B]
+//                           [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2]
 // The machine is made under $TMPDIR (default /tmp).
 // With --keep the prepared machine is left in place and its root printed, for
 // profiling the tool by hand (OVRIXEMU_ROOT=<root> perf record ...).
@@ -166,23 +166,6 @@ bool RecordSystemCalls(Program& tool, const std::string& folder, std::string* sc
   return !text.empty() && emu::WriteWholeFile(*script, text);
 }
 
-// The tool run with KEY=A, then KEY=B, in turn; no commands when the
-// assignment holds no '=' or no value.
-Program FeatureKeyProgram(const char* tool, const std::string& assignment) {
-  Program feature{"ovrixcfg \"Qx Fax\" " + assignment, {}, {}};
-  const size_t equals = assignment.find('=');
-  if (equals == std::string::npos) return feature;
-  const std::string key = assignment.substr(0, equals + 1);
-  std::string values = assignment.substr(equals + 1);
-  for (size_t start = 0; start <= values.size();) {
-    size_t end = values.find('|', start);
-    if (end == std::string::npos) end = values.size();
-    feature.commands.push_back({tool, "Qx Fax", key + values.substr(start, end - start)});
-    start = end + 1;
-  }
-  return feature;
-}
-
 // Every file of the printer folder, for telling whether a run changed one.
 std::string PrinterFolderBytes() {
   TextBuffer savePath;
@@ -202,20 +185,26 @@ int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] "
-                 "[--keep] [--replay SYSCALL_REPLAY] [--feature-key KEY=A|B]\n");
+                 "[--keep] [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2]\n");
     return 2;
   }
   int runs = 300;
   bool callgrind = false;
   bool keep = false;
   const char* replay = nullptr;
-  const char* featureKey = nullptr;
+  Program feature{"", {}, {}};
   for (int i = 5; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
     else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];
-    else if (std::strcmp(argv[i], "--feature-key") == 0 && i + 1 < argc) featureKey = argv[++i];
+    else if (std::strcmp(argv[i], "--feature") == 0 && i + 3 < argc) {
+      const std::string key = argv[i + 1];
+      feature.label = "ovrixcfg \"Qx Fax\" " + key + "=" + argv[i + 2] + "|" + argv[i + 3];
+      feature.commands = {{argv[1], "Qx Fax", key + "=" + argv[i + 2]},
+                          {argv[1], "Qx Fax", key + "=" + argv[i + 3]}};
+      i += 3;
+    }
   }
   std::string temp;
   if (!PrepareMachine(argv[3], argv[4], &temp)) {
@@ -228,7 +217,7 @@ int main(int argc, char** argv) {
   Program empty{"empty process", {{argv[2]}}, {}};
   // One start each before measuring: warms the page cache for both. The
   // tool's start must have stored its value, or the figures mean nothing.
-  bool ok = RunOnce(tool) && RunOnce(empty);
+  bool ok = RunOnce(tool) && RunOnce(empty) && (feature.commands.empty() || RunOnce(feature));
   TextBuffer imagePath;
   GetPrinterFilePath(kPrinter, u"image.ini", imagePath);
   if (ok && plat::GetPrivateProfileIntW(u"image", u"qfactor", 0, imagePath) != 80) {
@@ -241,15 +230,14 @@ int main(int argc, char** argv) {
     floor.commands.push_back({replay, script});
   }
   // The feature key's warm-up runs must each change a file of the printer.
-  Program feature = FeatureKeyProgram(argv[1], featureKey != nullptr ? featureKey : "");
-  for (size_t i = 0; ok && featureKey != nullptr && i < 2; ++i) {
+  for (size_t i = 0; ok && !feature.commands.empty() && i < 2; ++i) {
     const std::string before = PrinterFolderBytes();
-    ok = !feature.commands.empty() && RunOnce(feature) && PrinterFolderBytes() != before;
+    ok = RunOnce(feature) && PrinterFolderBytes() != before;
     if (!ok) std::fprintf(stderr, "settings_run_bench: the feature key changed no file\n");
   }
   std::vector<Program*> programs = {&tool, &empty};
   if (!floor.commands.empty()) programs.push_back(&floor);
-  if (featureKey != nullptr) programs.push_back(&feature);
+  if (!feature.commands.empty()) programs.push_back(&feature);
   ok = ok && MeasureInTurn(programs, runs, callgrind);
   std::error_code error;
   if (keep) std::printf("machine kept: OVRIXEMU_ROOT=%s/machine\n", temp.c_str());
@@ -268,7 +256,7 @@ int main(int argc, char** argv) {
   } else if (replay != nullptr) {
     std::printf("(no floor: strace is not at /usr/bin/strace or the traced run failed)\n");
   }
-  if (featureKey != nullptr) {
+  if (!feature.commands.empty()) {
     PrintRow(feature.label, Summarise(feature), feature.instructions);
     PrintRatio("ratio (feature key / settings run)", feature, tool);
     PrintRatio("ratio (feature key / empty)", feature, empty);

@@ -10,6 +10,7 @@
 
 #include "cfg/direct_writes.h"
 #include "cfg/field_handlers.h"
+#include "features/email_settings.h"
 #include "features/watermarks.h"
 #include "platform/platform.h"
 #include "store/event_message_keys.h"
@@ -28,6 +29,11 @@ template <auto F> constexpr SettingHandler Byte = SetLowByte<F>;
 template <auto F> constexpr SettingHandler Text = SetText<F>;
 template <auto F> constexpr SettingHandler Decimal = SetDecimal<F>;
 template <auto F> constexpr SettingHandler Recent = SetRecentValue<F>;
+
+// E-mail keys: load the e-mail record, change one field, write it at once.
+using E = EmailRecord;
+template <auto F> constexpr SettingHandler EmailInt = SetEmailInteger<F>;
+template <auto F> constexpr SettingHandler EmailText = SetEmailText<F>;
 
 // Every key a command line may assign, in matching order: the first row whose
 // key or second name equals the key (without regard to case) wins. The rows
@@ -142,27 +148,27 @@ constexpr SettingKey kSettingKeys[] = {
     {u"message.msgtype", u"", HandleMessageMsgtype},
     {u"message.apptitle", u"", HandleMessageApptitle},
     {u"message.msgname", u"", HandleMessageMsgname},
-    // email.enable                later: e-mail (21 rows)
-    // email.method                later
-    // email.port                  later
-    // email.from                  later
-    // email.to                    later
-    // email.cc                    later
-    // email.body                  later
-    // email.displayname           later
-    // email.servername            later
-    // email.username              later
-    // email.priority              later
-    // email.ssl                   later
-    // email.auth                  later
-    // email.encoding              later
-    // email.subject               later
-    // email.zip                   later
-    // email.maxsize               later
-    // email.deletefiles           later
-    // email.profile               later
-    // email.sharedsession         later
-    // email.password              later
+    {u"email.enable", u"", EmailInt<&E::enable>},
+    {u"email.method", u"", EmailInt<&E::method>},
+    {u"email.port", u"", EmailInt<&E::port>},
+    {u"email.from", u"", EmailText<&E::from>},
+    {u"email.to", u"", EmailText<&E::to>},
+    {u"email.cc", u"", EmailText<&E::cc>},
+    {u"email.body", u"", HandleEmailBody},
+    {u"email.displayname", u"", EmailText<&E::displayname>},
+    {u"email.servername", u"", EmailText<&E::servername>},
+    {u"email.username", u"", EmailText<&E::username>},
+    {u"email.priority", u"", EmailInt<&E::priority>},
+    {u"email.ssl", u"", EmailInt<&E::ssl>},
+    {u"email.auth", u"", EmailInt<&E::auth>},
+    {u"email.encoding", u"", EmailInt<&E::encoding>},
+    {u"email.subject", u"", EmailText<&E::subject>},
+    {u"email.zip", u"", EmailInt<&E::zip>},
+    {u"email.maxsize", u"", HandleEmailMaxSize},
+    {u"email.deletefiles", u"", EmailInt<&E::deletefiles>},
+    {u"email.profile", u"", EmailText<&E::profile>},
+    {u"email.sharedsession", u"", EmailInt<&E::sharedsession>},
+    {u"email.password", u"", HandleEmailPassword},
     {u"watermark.enable", u"", HandleWatermarkEnable},
     {u"watermark.watermark_%d.type", u"", HandleWatermarkEntryType},
     {u"watermark.watermark_%d.enable", u"", HandleWatermarkEntryEnable},
@@ -188,8 +194,8 @@ constexpr SettingKey kSettingKeys[] = {
     // gpd.color                   later
     // gpd.orientation             later
 };
-// 152 once the 38 rows marked "later" are in.
-static_assert(std::size(kSettingKeys) == 114);
+// 152 once the 17 rows marked "later" are in.
+static_assert(std::size(kSettingKeys) == 135);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {

@@ -19,6 +19,29 @@ char16_t* NextSeparator(char16_t* from) {
   return slash;
 }
 
+// The largest single write: WriteFile counts in 32 bits.
+constexpr uint64_t kLargestWrite = 1u << 30;
+
+// Creates path anew (not shared while open) and writes the pieces; false
+// when it could not be created or a write fell short.
+bool WritePieces(const char16_t* path, const FilePiece* pieces, size_t pieceCount) {
+  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
+                                        plat::kCreateAlways, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return false;
+  bool complete = true;
+  for (size_t i = 0; i < pieceCount && complete; ++i) {
+    const auto* at = static_cast<const unsigned char*>(pieces[i].bytes);
+    for (uint64_t left = pieces[i].count; left > 0 && complete;) {
+      const uint32_t count = static_cast<uint32_t>(left < kLargestWrite ? left : kLargestWrite);
+      uint32_t written = 0;
+      complete = plat::WriteFile(file, at, count, &written) && written == count;
+      at += count;
+      left -= count;
+    }
+  }
+  return plat::CloseHandle(file) && complete;
+}
+
 }  // namespace
 
 bool FileExists(const char16_t* path) {
@@ -69,18 +92,20 @@ void CreateUnicodeFile(const char16_t* path) {
   plat::CloseHandle(file);
 }
 
-uint32_t FileSizeOf(const char16_t* path) {
+uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {
+  if (high != nullptr) *high = 0;
   if (path == nullptr || path[0] == 0) return 0;
   plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
                                         plat::kOpenExisting, plat::kFileAttributeNormal);
   if (file == plat::kInvalidHandle) return 0;
-  const uint32_t size = plat::GetFileSize(file, nullptr);
+  const uint32_t size = plat::GetFileSize(file, high);
   plat::CloseHandle(file);
   return size;
 }
 
 // True once the file was opened, however many bytes the read delivered.
-bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count) {
+bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count, uint32_t* delivered) {
+  if (delivered != nullptr) *delivered = 0;
   if (count == 0 || buffer == nullptr || !FileExists(path)) return false;
   plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
                                         plat::kOpenExisting, plat::kFileAttributeNormal);
@@ -88,6 +113,7 @@ bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count) {
   uint32_t read = 0;
   plat::ReadFile(file, buffer, count, &read);
   plat::CloseHandle(file);
+  if (delivered != nullptr) *delivered = read;
   return true;
 }
 
@@ -96,4 +122,19 @@ bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t v
   TextBuffer text;
   FormatBounded(text, kTextCapacity, u"%d", value);
   return plat::WritePrivateProfileStringW(section, key, text, file);
+}
+
+bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount) {
+  if (path == nullptr || path[0] == 0) return false;
+  TextBuffer temporary;
+  CopyBounded(temporary, kTextCapacity, path);
+  if (AppendBounded(temporary, kTextCapacity, u".new") != kTextOk) {
+    return WritePieces(path, pieces, pieceCount);
+  }
+  if (!WritePieces(temporary, pieces, pieceCount) ||
+      !plat::MoveFileExW(temporary, path, plat::kMoveFileReplaceExisting)) {
+    plat::DeleteFileW(temporary);
+    return false;
+  }
+  return true;
 }

@@ -1,6 +1,7 @@
 // File and folder helpers over the platform seam.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 bool FileExists(const char16_t* path);
@@ -11,7 +12,23 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile);
 // Creates a missing file holding only the UTF-16LE byte-order mark, so the
 // profile functions store its text as UTF-16.
 void CreateUnicodeFile(const char16_t* path);
-uint32_t FileSizeOf(const char16_t* path);
-bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count);
+// Low 32 bits of the size, 0 when the file cannot be opened; the high 32
+// bits into *high when given (0 when it cannot be opened).
+uint32_t FileSizeOf(const char16_t* path, uint32_t* high = nullptr);
+// One read of up to count bytes; true once the file was opened, however many
+// bytes arrived (their number into *delivered when given).
+bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count,
+                   uint32_t* delivered = nullptr);
+
+// A run of bytes of a file's new contents.
+struct FilePiece {
+  const void* bytes;
+  uint64_t count;
+};
+// Replaces the file with the pieces, one after another. They are written to
+// a temporary file beside it, which then takes its place, so the file is
+// either replaced whole or left as it was; when the temporary name does not
+// fit a path, the file is rewritten directly. False when it was not replaced.
+bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount);
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,
                          const char16_t* file);

@@ -500,3 +500,7 @@ CASES += KEY_CASES
 # The watermark keys and watermark.ini (watermark_cases.py).
 from watermark_cases import WATERMARK_CASES  # noqa: E402
 CASES += WATERMARK_CASES
+
+# The e-mail keys and their files (email_cases.py).
+from email_cases import EMAIL_CASES  # noqa: E402
+CASES += EMAIL_CASES
