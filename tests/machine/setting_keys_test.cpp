@@ -196,8 +196,15 @@ TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
 }
 
 // Keys that have runs of their own below.
-const char16_t* const kKeysWithOwnTests[] = {u"general.hideui", u"general.stsdialogpos",
-                                             u"general.sentineltemplate", u"copy.ini"};
+const char16_t* const kKeysWithOwnTests[] = {
+    u"general.hideui", u"general.stsdialogpos", u"general.sentineltemplate", u"copy.ini",
+    // device_defaults_test.cpp
+    u"printer.8.dmPaperSize", u"printer.9.dmPaperSize", u"printer.8.dmPrintQuality",
+    u"printer.9.dmPrintQuality", u"printer.9.dmColor", u"printer.9.dmOrientation",
+    u"printer.8.dmColor", u"printer.8.dmOrientation",
+    // printer_redirection_test.cpp
+    u"printerredirection.enable", u"printerredirection.fit", u"printerredirection.copies",
+    u"printerredirection.printer_%d.enable", u"printerredirection.printer_%d.name"};
 
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;
