@@ -75,6 +75,10 @@ SEQUENCES = [
      "layout": {"image.ini": REWRITE}},
 ]
 
+# The device-mode and printer-redirection keys.
+from device_redirect_cases import PARITY_SEQUENCES  # noqa: E402
+SEQUENCES += PARITY_SEQUENCES
+
 
 def as_row(sequence):
     """The sequence in the shape of a case of cases.py, for the backends."""
