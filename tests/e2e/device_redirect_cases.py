@@ -166,7 +166,8 @@ CYRILLIC = "\u041f\u0435\u0447\u0430\u0442\u044c"
 
 
 def redirection_cases():
-    out = [redirection_case("key %s=%s" % (key, value), ROW_KEYS.get(key, key) + "=" + value, want)
+    out = [redirection_case("key %s=%s" % (ROW_KEYS.get(key, key), value),
+                            ROW_KEYS.get(key, key) + "=" + value, want)
            for key, value, want in REDIRECTION_ROWS]
     after_load = "printerredirection.printer_1.enable=0"
     out += [redirection_case("copies %s in the file load as %s" % (stored, loaded), after_load,
@@ -207,14 +208,23 @@ def redirection_cases():
     return out
 
 
-DEVICE_REDIRECT_CASES = device_cases() + redirection_cases()
+def prefixed(prefix, rows):
+    """Names under one prefix, so `run_e2e.py -k` selects a family."""
+    for row in rows:
+        row["name"] = prefix + row["name"]
+    return rows
+
+
+DEVICE_REDIRECT_CASES = (prefixed("device mode: ", device_cases()) +
+                         prefixed("redirection: ", redirection_cases()))
 
 
 # ---- parity --------------------------------------------------------------------
 # Run by parity.py: the same commands on both builds give the same files.
 PARITY_SEQUENCES = [
     {"name": "printer redirection keys in a row, a target dropped at the next load",
-     "prep": [],
+     # Settings files in place: a first save would write the user's name.
+     "prep": prep_settings(),
      "runs": [[QX, "printerredirection.printer_1.name=" + PLAIN], [QX, "printerredirection.printer_1.enable=1"],
               [QX, "printerredirection.copies=75"], [QX, "printerredirection.fit=0"],
               [QX, "printerredirection.enable=1"], [QX, "printerredirection.printer_2.name=" + GONE],
