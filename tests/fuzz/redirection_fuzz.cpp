@@ -59,6 +59,8 @@ const std::string& FileHostPath() {
     GetPrinterFilePath(kPrinter, u"printerredirection.ini", windowsPath);
     std::string host;
     if (windowsPath[0] == 0 || !emu::ToHostPath(windowsPath, &host)) Fail("path");
+    std::ofstream(host, std::ios::binary);  // exists from the start: input writes only change bytes
+    emu::EnableRunCache(true);              // as in the tool's own process
     return host;
   }();
   return path;
@@ -98,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = FileHostPath();
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  emu::NoteContentChanged(path);
 
   RedirectionList* first = LoadChecked();
   SaveRedirection(kPrinter, first);
