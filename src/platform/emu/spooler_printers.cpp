@@ -13,8 +13,8 @@
 // then asking for administer rights fails with ERROR_ACCESS_DENIED.
 // $OVRIXEMU_FAIL_PRINTER_LISTING (non-empty) makes EnumPrintersW fail as it
 // does when the spooler service cannot be reached (RPC_S_SERVER_UNAVAILABLE).
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
