@@ -18,13 +18,6 @@ constexpr uint32_t kDriverExtraOffered = 1024;
 constexpr uint32_t kPrintersExtraAllocated = 1208;
 constexpr uint32_t kPrintersExtraOffered = 1200;
 
-// Zero-filled buffer of needed + extra bytes; nullptr when that is too large
-// to offer in 32 bits or cannot be had.
-uint8_t* AllocateSpoolerBuffer(uint32_t needed, uint32_t extra) {
-  if (needed > UINT32_MAX - extra) return nullptr;
-  return static_cast<uint8_t*>(std::calloc(size_t{needed} + extra, 1));
-}
-
 // Text after the last backslash.
 const char16_t* LastComponent(const char16_t* path) {
   const char16_t* name = path;
@@ -66,26 +59,55 @@ bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath) {
   return isProduct;
 }
 
-// Local queues and connections to shared printers both count.
-bool IsPrinterListed(const char16_t* printerName) {
-  if (printerName == nullptr || printerName[0] == 0) return false;
+// Zero-filled, so a record the spooler leaves short reads as empty.
+uint8_t* AllocateSpoolerBuffer(uint32_t needed, uint32_t extra) {
+  if (needed > UINT32_MAX - extra) return nullptr;
+  return static_cast<uint8_t*>(std::calloc(size_t{needed} + extra, 1));
+}
+
+// A count that could not fit in the bytes offered is not believed.
+ListingResult ListPrinters(PrinterListing* listing) {
   constexpr uint32_t kFlags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
+  *listing = PrinterListing{};
   uint32_t needed = 0;
   uint32_t returned = 0;
   plat::EnumPrintersW(kFlags, 2, nullptr, 0, &needed, &returned);
   uint8_t* buffer = AllocateSpoolerBuffer(needed, kPrintersExtraAllocated);
-  if (buffer == nullptr) return false;
+  if (buffer == nullptr) return ListingResult::kNoMemory;
   const uint32_t offered = needed + kPrintersExtraOffered;
-  bool listed = false;
   returned = 0;
-  if (plat::EnumPrintersW(kFlags, 2, buffer, offered, &needed, &returned) &&
-      returned <= offered / sizeof(plat::PrinterInfo2W)) {
-    const auto* printers = reinterpret_cast<const plat::PrinterInfo2W*>(buffer);
-    for (uint32_t i = 0; i < returned && !listed; ++i) {
-      listed = printers[i].pPrinterName != nullptr &&
-               plat::lstrcmpiW(printers[i].pPrinterName, printerName) == 0;
-    }
+  if (!plat::EnumPrintersW(kFlags, 2, buffer, offered, &needed, &returned) ||
+      returned > offered / sizeof(plat::PrinterInfo2W)) {
+    std::free(buffer);
+    return ListingResult::kFailed;
   }
-  std::free(buffer);
+  listing->buffer = buffer;
+  listing->count = returned;
+  return ListingResult::kListed;
+}
+
+bool ListingHoldsName(const PrinterListing& listing, const char16_t* printerName) {
+  if (listing.buffer == nullptr || printerName == nullptr) return false;
+  const auto* printers = reinterpret_cast<const plat::PrinterInfo2W*>(listing.buffer);
+  for (uint32_t i = 0; i < listing.count; ++i) {
+    if (printers[i].pPrinterName != nullptr &&
+        plat::lstrcmpiW(printers[i].pPrinterName, printerName) == 0)
+      return true;
+  }
+  return false;
+}
+
+void ReleasePrinterListing(PrinterListing* listing) {
+  std::free(listing->buffer);
+  *listing = PrinterListing{};
+}
+
+// Local queues and connections to shared printers both count.
+bool IsPrinterListed(const char16_t* printerName) {
+  if (printerName == nullptr || printerName[0] == 0) return false;
+  PrinterListing listing;
+  if (ListPrinters(&listing) != ListingResult::kListed) return false;
+  const bool listed = ListingHoldsName(listing, printerName);
+  ReleasePrinterListing(&listing);
   return listed;
 }

@@ -12,7 +12,9 @@
 #include "cfg/field_handlers.h"
 #include "features/email_settings.h"
 #include "features/watermarks.h"
+#include "features/printer_redirection.h"
 #include "platform/platform.h"
+#include "printer/device_defaults.h"
 #include "store/event_message_keys.h"
 #include "store/settings_record.h"
 #include "util/text.h"
@@ -41,14 +43,14 @@ template <auto F> constexpr SettingHandler EmailText = SetEmailText<F>;
 // watermarks, printer redirection and the printer description file; each
 // takes the place of its comment.
 constexpr SettingKey kSettingKeys[] = {
-    // printer.8.dmPaperSize       later: printer device defaults
-    // printer.9.dmPaperSize       later
-    // printer.8.dmPrintQuality    later
-    // printer.9.dmPrintQuality    later
-    // printer.9.dmColor           later
-    // printer.9.dmOrientation     later
-    // printer.8.dmColor           later
-    // printer.8.dmOrientation     later
+    {u"printer.8.dmPaperSize", u"", HandlePrinterWidePaperSize},
+    {u"printer.9.dmPaperSize", u"", HandleUserPaperSize},
+    {u"printer.8.dmPrintQuality", u"", HandlePrinterWidePrintQuality},
+    {u"printer.9.dmPrintQuality", u"", HandleUserPrintQuality},
+    {u"printer.9.dmColor", u"", HandleUserColor},
+    {u"printer.9.dmOrientation", u"", HandleUserOrientation},
+    {u"printer.8.dmColor", u"", HandlePrinterWideColor},
+    {u"printer.8.dmOrientation", u"", HandlePrinterWideOrientation},
     {u"save.folder", u"", Recent<&R::save_folder>},
     {u"save.basefilename", u"", Recent<&R::save_basefilename>},
     {u"save.filenameindex", u"", Int<&R::save_filenameindex>},
@@ -184,18 +186,18 @@ constexpr SettingKey kSettingKeys[] = {
     {u"watermark.watermark_%d.offsety", u"", HandleWatermarkEntryOffsetY},
     {u"watermark.watermark_%d.color", u"", HandleWatermarkEntryColor},
     {u"watermark.watermark_%d.style", u"", HandleWatermarkEntryStyle},
-    // printerredirection.enable             later: printer redirection (5 rows)
-    // printerredirection.fit                later
-    // printerredirection.copies             later
-    // printerredirection.printer_%d.enable  later
-    // printerredirection.printer_%d.name    later
+    {u"printerredirection.enable", u"", HandleRedirectionEnable},
+    {u"printerredirection.fit", u"", HandleRedirectionFit},
+    {u"printerredirection.copies", u"", HandleRedirectionCopies},
+    {u"printerredirection.printer_%d.enable", u"", HandleRedirectionTargetEnable},
+    {u"printerredirection.printer_%d.name", u"", HandleRedirectionTargetName},
     // gpd.papersize               later: printer description keys (4 rows)
     // gpd.dpi                     later
     // gpd.color                   later
     // gpd.orientation             later
 };
-// 152 once the 17 rows marked "later" are in.
-static_assert(std::size(kSettingKeys) == 135);
+// 152 once the 4 rows marked "later" are in.
+static_assert(std::size(kSettingKeys) == 148);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {

@@ -231,7 +231,22 @@ constexpr uint32_t kPrinterEnumConnections = 0x00000004;
 constexpr uint32_t kPrinterAttributeNetwork = 0x00000010;
 constexpr uint32_t kPrinterAttributeLocal = 0x00000040;
 
-bool OpenPrinterW(const char16_t* printerName, Handle* printer);
+struct PrinterDefaultsW {
+  char16_t* pDatatype;
+  DevModeW* pDevMode;
+  uint32_t DesiredAccess;
+};
+// Access rights asked of OpenPrinterW. A printer opened without defaults (or
+// with no access asked) is open for use only; storing the printer-wide
+// device mode (level 8) needs administer rights, the user's own (level 9)
+// only use. Asking for administer rights without holding them fails with
+// kErrorAccessDenied.
+constexpr uint32_t kPrinterAccessAdminister = 0x00000004;
+constexpr uint32_t kPrinterAccessUse = 0x00000008;
+constexpr uint32_t kPrinterAllAccess = 0x000F000C;
+
+bool OpenPrinterW(const char16_t* printerName, Handle* printer,
+                  const PrinterDefaultsW* defaults = nullptr);
 bool ClosePrinter(Handle printer);
 // Level 3 only, default environment. Buffers receive the record followed by
 // its strings; *needed receives the size the call needs.

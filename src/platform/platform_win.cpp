@@ -99,6 +99,11 @@ static_assert(sizeof(plat::PrinterInfo8W) == sizeof(PRINTER_INFO_9W));
 OVRIX_SAME_FIELD(plat::PrinterInfo8W, PRINTER_INFO_8W, pDevMode);
 OVRIX_SAME_FIELD(plat::PrinterInfo8W, PRINTER_INFO_9W, pDevMode);
 
+static_assert(sizeof(plat::PrinterDefaultsW) == sizeof(PRINTER_DEFAULTSW));
+OVRIX_SAME_FIELD(plat::PrinterDefaultsW, PRINTER_DEFAULTSW, pDatatype);
+OVRIX_SAME_FIELD(plat::PrinterDefaultsW, PRINTER_DEFAULTSW, pDevMode);
+OVRIX_SAME_FIELD(plat::PrinterDefaultsW, PRINTER_DEFAULTSW, DesiredAccess);
+
 static_assert(sizeof(plat::FormInfo1W) == sizeof(FORM_INFO_1W));
 OVRIX_SAME_FIELD(plat::FormInfo1W, FORM_INFO_1W, Flags);
 OVRIX_SAME_FIELD(plat::FormInfo1W, FORM_INFO_1W, pName);
@@ -152,6 +157,9 @@ static_assert(plat::kDmPrintQuality == DM_PRINTQUALITY && plat::kDmColor == DM_C
 static_assert(plat::kDmYResolution == DM_YRESOLUTION && plat::kDmFormName == DM_FORMNAME);
 static_assert(plat::kFormUser == FORM_USER && plat::kFormBuiltin == FORM_BUILTIN &&
               plat::kFormPrinter == FORM_PRINTER);
+static_assert(plat::kPrinterAccessAdminister == PRINTER_ACCESS_ADMINISTER &&
+              plat::kPrinterAccessUse == PRINTER_ACCESS_USE &&
+              plat::kPrinterAllAccess == PRINTER_ALL_ACCESS);
 static_assert(plat::kPrinterEnumLocal == PRINTER_ENUM_LOCAL);
 static_assert(plat::kPrinterEnumConnections == PRINTER_ENUM_CONNECTIONS);
 static_assert(plat::kPrinterAttributeNetwork == PRINTER_ATTRIBUTE_NETWORK);
@@ -347,9 +355,11 @@ int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t*
 
 // ---- print spooler -------------------------------------------------------
 
-bool plat::OpenPrinterW(const char16_t* printerName, Handle* printer) {
+bool plat::OpenPrinterW(const char16_t* printerName, Handle* printer,
+                        const PrinterDefaultsW* defaults) {
   HANDLE handle = nullptr;
-  const bool ok = ::OpenPrinterW(ReadOnly(printerName), &handle, nullptr) != FALSE;
+  auto* access = reinterpret_cast<PRINTER_DEFAULTSW*>(const_cast<PrinterDefaultsW*>(defaults));
+  const bool ok = ::OpenPrinterW(ReadOnly(printerName), &handle, access) != FALSE;
   *printer = ok ? handle : nullptr;
   return ok;
 }

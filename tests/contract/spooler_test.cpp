@@ -1,7 +1,7 @@
 // The print spooler calls the tool makes, against printers installed by the
 // machine administration calls: open and close, the driver record and the
 // printer listing with their size protocol, device modes at levels 2, 8 and
-// 9, user forms and the default printer.
+// 9 with the access rights they need, user forms and the default printer.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -67,8 +67,9 @@ class Spooler : public ::testing::Test {
     ASSERT_TRUE(plat::MachineAddPrinter(setup)) << Narrow(name) << " error " << plat::GetLastError();
   }
 
-  plat::Handle Open(const char16_t* name) {
-    EXPECT_TRUE(plat::OpenPrinterW(name, &printer_)) << Narrow(name);
+  plat::Handle Open(const char16_t* name, uint32_t access = plat::kPrinterAllAccess) {
+    const plat::PrinterDefaultsW defaults{nullptr, nullptr, access};
+    EXPECT_TRUE(plat::OpenPrinterW(name, &printer_, &defaults)) << Narrow(name);
     return printer_;
   }
 
@@ -224,6 +225,66 @@ TEST_F(Spooler, DeviceModesRoundTripAtLevelsEightAndNine) {
     std::vector<uint8_t> again8 = ReadLevel(8);
     EXPECT_NE(AsDevMode(again8)->dmColor, 2) << "level-9 change showed at level 8";
   }
+}
+
+// The printer-wide defaults need administer rights; the user's own only use.
+TEST_F(Spooler, StoringLevelEightNeedsAdministerRightsAndLevelNineOnlyUse) {
+  Open(kWithUserMode, plat::kPrinterAccessUse);
+  std::vector<uint8_t> level8 = ReadLevel(8);
+  std::vector<uint8_t> level9 = ReadLevel(9);
+  ASSERT_FALSE(level8.empty());
+  ASSERT_FALSE(level9.empty());
+  AsDevMode(level9)->dmPaperSize = 1;
+  EXPECT_TRUE(WriteLevel(9, level9)) << "error " << plat::GetLastError();
+  {
+    OVRIX_KNOWN_WINE_DIFFERENCE("Wine's spooler checks no access rights");
+    AsDevMode(level8)->dmPaperSize = 5;
+    EXPECT_FALSE(WriteLevel(8, level8)) << "stored through a handle open for use";
+    EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
+  }
+  plat::ClosePrinter(printer_);
+  printer_ = nullptr;
+
+  // Opened without defaults the handle is for use too; with all rights
+  // (the tests run as an administrator) level 8 is stored.
+  plat::Handle plain = nullptr;
+  ASSERT_TRUE(plat::OpenPrinterW(kWithUserMode, &plain));
+  plat::ClosePrinter(plain);
+  Open(kWithUserMode, plat::kPrinterAllAccess);
+  std::vector<uint8_t> again = ReadLevel(8);
+  AsDevMode(again)->dmPaperSize = 8;
+  ASSERT_TRUE(WriteLevel(8, again)) << "error " << plat::GetLastError();
+  std::vector<uint8_t> stored = ReadLevel(8);
+  EXPECT_EQ(AsDevMode(stored)->dmPaperSize, 8);
+}
+
+TEST_F(Spooler, OpeningWithDefaultsRefusesUnknownPrinters) {
+  const plat::PrinterDefaultsW all{nullptr, nullptr, plat::kPrinterAllAccess};
+  plat::Handle handle = nullptr;
+  EXPECT_FALSE(plat::OpenPrinterW(u"ovrixtest no such printer", &handle, &all));
+  EXPECT_EQ(plat::GetLastError(), plat::kErrorInvalidPrinterName);
+}
+
+// Local queues are listed for the local flag alone; other levels are refused.
+TEST_F(Spooler, ListingOfLocalPrintersAloneAndUnknownLevels) {
+  uint32_t needed = 0;
+  uint32_t returned = 0;
+  plat::EnumPrintersW(plat::kPrinterEnumLocal, 2, nullptr, 0, &needed, &returned);
+  std::vector<uint8_t> buffer(needed + 1200);
+  ASSERT_TRUE(plat::EnumPrintersW(plat::kPrinterEnumLocal, 2, buffer.data(),
+                                  static_cast<uint32_t>(buffer.size()), &needed, &returned));
+  const auto* records = reinterpret_cast<const plat::PrinterInfo2W*>(buffer.data());
+  int found = 0;
+  for (uint32_t i = 0; i < returned; ++i) {
+    EXPECT_EQ(records[i].Attributes & plat::kPrinterAttributeNetwork, 0u) << "a connection listed";
+    found += EqualNoCase(records[i].pPrinterName, kWithUserMode) ||
+             EqualNoCase(records[i].pPrinterName, kWithoutUserMode);
+  }
+  EXPECT_EQ(found, 2);
+
+  EXPECT_FALSE(plat::EnumPrintersW(kEnumFlags, 7, buffer.data(),
+                                   static_cast<uint32_t>(buffer.size()), &needed, &returned));
+  EXPECT_EQ(returned, 0u);
 }
 
 TEST_F(Spooler, PrinterWithoutUserDeviceModeGivesNoneAtLevelNine) {

@@ -22,6 +22,11 @@ Fields of a case:
   default   the default printer expected after the run; without it the
             default printer must not change
   product   the product folder name the case expects (default qxpfaxprinter50)
+  devmodes  {(printer, level): {member: value}}: the printer's device mode at
+            level 8 or 9 after the run holds these members (as `ovrixemu
+            devmode` prints them), or NO_DEVMODE: the level keeps none
+  env       environment of the tool's run (fault injection of the emulated
+            machine; such cases are Linux-only)
   only      {backend: reason} when the case can hold on one backend only;
             on the other it is reported as a known platform difference
   pending   reason why the case cannot hold yet; it still runs: a failure
@@ -41,6 +46,7 @@ FOLDER = "folder"
 NO_FILES = "no files"
 UNCHANGED = "unchanged"
 UNTOUCHED = "untouched"
+NO_DEVMODE = "no device mode"   # a "devmodes" expectation: the level keeps none
 WRITABLE = "writable"
 
 
@@ -73,6 +79,8 @@ def printer_folder(name, product=PRODUCT):
 # ("file", windows path, bytes)                        write a file (folders made)
 # ("folder", windows path)                             make a folder
 # ("readonly", windows path)                           make a file read-only
+# ("devmode", name, level, {member: value})            set device-mode members
+# a printer's options may hold "no_user_devmode": True (no level-9 device mode)
 
 def remember(name):
     """Prep: a memory file that names the printer, as an earlier run left it."""
@@ -504,3 +512,7 @@ CASES += WATERMARK_CASES
 # The e-mail keys and their files (email_cases.py).
 from email_cases import EMAIL_CASES  # noqa: E402
 CASES += EMAIL_CASES
+
+# The device-mode and printer-redirection keys (device_redirect_cases.py).
+from device_redirect_cases import DEVICE_REDIRECT_CASES  # noqa: E402
+CASES += DEVICE_REDIRECT_CASES

@@ -90,6 +90,9 @@ SEQUENCES = [
 # The watermark keys (watermark_cases.py).
 from watermark_cases import PARITY_SEQUENCES as WATERMARK_SEQUENCES  # noqa: E402
 SEQUENCES += WATERMARK_SEQUENCES
+# The device-mode and printer-redirection keys.
+from device_redirect_cases import PARITY_SEQUENCES  # noqa: E402
+SEQUENCES += PARITY_SEQUENCES
 
 
 def as_row(sequence):

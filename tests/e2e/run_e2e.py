@@ -34,6 +34,7 @@ sys.path.insert(0, HERE)
 import cases as table  # noqa: E402
 import key_cases  # noqa: E402  (after cases, which appends its cases)
 import watermark_cases  # noqa: E402
+import device_redirect_cases  # noqa: E402
 
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 WINE_RUN = os.path.join(os.path.dirname(HERE), "wine", "wine-run.sh")
@@ -186,6 +187,8 @@ class Backend:
         args = ["add-printer", name, "--driver-data", self.data_file(data), "--driver", DRIVERS[data]]
         if options.get("connection"):
             args.append("--connection")
+        if options.get("no_user_devmode"):
+            args.append("--no-user-devmode")
         self.run_emu(*args)
 
     def default_printer(self):
@@ -213,6 +216,9 @@ class Backend:
                     f.write(step[2])
             elif kind == "folder":
                 os.makedirs(self.host(step[1]), exist_ok=True)
+            elif kind == "devmode":
+                self.run_emu("devmode", step[1], "--level", str(step[2]),
+                             *["%s=%s" % kv for kv in step[3].items()])
             elif kind == "readonly":
                 # Windows' read-only attribute is the missing write
                 # permission, on the emulated machine as under Wine.
@@ -220,8 +226,22 @@ class Backend:
             else:
                 raise SetupError("unknown prep step " + kind)
 
-    def run_tool(self, args):
-        proc = self.timed_run(self.tool_command(args))
+    def devmode(self, name, level):
+        """{member: text} of a printer's device mode at a level, None when
+        the printer keeps none there."""
+        code, out = self.run_emu("devmode", name, "--level", str(level), check=False)
+        if code != 0:
+            return None
+        return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+    def run_tool(self, args, env=None):
+        saved = self.env
+        if env:
+            self.env = dict(saved, **env)
+        try:
+            proc = self.timed_run(self.tool_command(args))
+        finally:
+            self.env = saved
         return proc.returncode, proc.stdout, self.tool_stderr(proc.stderr)
 
     def tool_stderr(self, err):
@@ -412,7 +432,7 @@ def check_case(backend, case):
         failures.append("the default printer is already %r before the run" % default_before)
     before = snapshot(top, skip)
 
-    code, out, err = backend.run_tool(case["args"])
+    code, out, err = backend.run_tool(case["args"], case.get("env"))
 
     after = snapshot(top, skip)
     if code != case["exit"]:
@@ -427,6 +447,26 @@ def check_case(backend, case):
     if default_after != want_default:
         failures.append("default printer %r, expected %r" % (default_after, want_default))
     failures += unexpected_changes(top, before, after, [host for host, _ in expected.values()])
+    failures += check_devmodes(backend, case.get("devmodes", {}))
+    return failures
+
+
+def check_devmodes(backend, devmodes):
+    """Device modes after the run: {(printer, level): {member: value}} holds
+    the members named, table.NO_DEVMODE that the level keeps none."""
+    failures = []
+    for (name, level), want in sorted(devmodes.items()):
+        got = backend.devmode(name, level)
+        if want == table.NO_DEVMODE or got is None:
+            if (want == table.NO_DEVMODE) != (got is None):
+                failures.append("level-%d device mode of %s: %s, expected %s" % (
+                    level, name, "none" if got is None else "one",
+                    "none" if want == table.NO_DEVMODE else "one"))
+            continue
+        wrong = {k: got.get(k) for k, v in want.items() if got.get(k) != str(v)}
+        if wrong:
+            failures.append("level-%d device mode of %s: %s, expected %s" % (
+                level, name, wrong, {k: str(want[k]) for k in wrong}))
     return failures
 
 
@@ -529,7 +569,8 @@ def main():
     started = time.monotonic()
     passed = failed = skipped = 0
     # Every key of the settings store has its row in key_cases.py.
-    missing = key_cases.missing_keys() + watermark_cases.missing_keys()
+    missing = (key_cases.missing_keys() + watermark_cases.missing_keys() +
+               device_redirect_cases.missing_keys())
     if missing:
         print("FAIL key table: no end-to-end row in key_cases.py for " + ", ".join(missing))
         failed += 1

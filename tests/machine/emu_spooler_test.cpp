@@ -54,7 +54,8 @@ class EmulatedSpooler : public EmulatedMachine {
 
   static bool SetDevMode(const char16_t* printerName, uint32_t level, plat::DevModeW* devMode) {
     plat::Handle printer = nullptr;
-    EXPECT_TRUE(plat::OpenPrinterW(printerName, &printer));
+    const plat::PrinterDefaultsW fullAccess{nullptr, nullptr, plat::kPrinterAllAccess};
+    EXPECT_TRUE(plat::OpenPrinterW(printerName, &printer, &fullAccess));
     plat::PrinterInfo8W info{devMode};
     bool ok = plat::SetPrinterW(printer, level, reinterpret_cast<const uint8_t*>(&info));
     plat::ClosePrinter(printer);

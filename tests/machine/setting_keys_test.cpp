@@ -180,7 +180,8 @@ TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
 const char16_t* const kKeysWithOwnTests[] = {u"general.hideui", u"general.stsdialogpos",
                                              u"general.sentineltemplate", u"copy.ini"};
 // Key families whose runs have a test file of their own.
-const char16_t* const kFamiliesWithOwnTests[] = {u"email.", u"watermark."};
+const char16_t* const kFamiliesWithOwnTests[] = {u"email.", u"watermark.", u"printer.8.",
+                                                  u"printer.9.", u"printerredirection."};
 
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;

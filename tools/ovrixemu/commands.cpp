@@ -68,11 +68,12 @@ std::vector<uint8_t> FetchSpoolerData(Call call) {
   return buffer;
 }
 
-// Opens a printer for the length of a command.
+// Opens a printer for the length of a command, for use or with all rights.
 struct OpenPrinter {
   plat::Handle handle = nullptr;
-  explicit OpenPrinter(const std::u16string& name) {
-    if (!plat::OpenPrinterW(name.c_str(), &handle)) handle = nullptr;
+  explicit OpenPrinter(const std::u16string& name, uint32_t access = 0) {
+    const plat::PrinterDefaultsW defaults{nullptr, nullptr, access};
+    if (!plat::OpenPrinterW(name.c_str(), &handle, &defaults)) handle = nullptr;
   }
   ~OpenPrinter() {
     if (handle != nullptr) plat::ClosePrinter(handle);
@@ -265,7 +266,8 @@ int CmdDevMode(Context& c) {
   }
   if (name.empty() || level == 0) return Usage(c, "devmode needs a printer name and --level 8|9");
   const auto lvl = static_cast<uint32_t>(level);
-  OpenPrinter printer(name);
+  // Storing the printer-wide defaults needs administer rights.
+  OpenPrinter printer(name, assignments.empty() ? 0 : plat::kPrinterAllAccess);
   if (printer.handle == nullptr) return Failed(c, "cannot open printer " + Quoted(name));
   std::vector<uint8_t> data = FetchSpoolerData([&](uint8_t* b, uint32_t s, uint32_t* n) {
     return plat::GetPrinterW(printer.handle, lvl, b, s, n);

@@ -6,7 +6,15 @@
 // default, level 9 the user's own, which is null when the user never stored
 // one (no fallback to level 8); level 2 gives the user's own when there is
 // one, else the printer-wide one.
+//
+// Access rights: a handle is open for use unless administer rights were
+// asked for; storing level 8 needs them, level 9 does not. The machine's user
+// is an administrator unless $OVRIXEMU_STANDARD_USER is set (non-empty), and
+// then asking for administer rights fails with ERROR_ACCESS_DENIED.
+// $OVRIXEMU_FAIL_PRINTER_LISTING (non-empty) makes EnumPrintersW fail as it
+// does when the spooler service cannot be reached (RPC_S_SERVER_UNAVAILABLE).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +32,25 @@ constexpr uint32_t kHandleMagic = 0x4C4F4F53u;  // "SPOL"
 struct PrinterHandle {
   uint32_t magic;
   std::u16string printerName;
+  uint32_t access;  // the rights granted at open
 };
+
+constexpr uint32_t kErrorServerUnavailable = 1722;  // RPC_S_SERVER_UNAVAILABLE
+
+bool EnvironmentSays(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != 0;
+}
+
+// The rights a request is granted; false (access denied) when it asks for
+// administer rights that the user does not hold.
+bool GrantAccess(const plat::PrinterDefaultsW* defaults, uint32_t* granted) {
+  const uint32_t asked = defaults == nullptr ? 0 : defaults->DesiredAccess;
+  if ((asked & plat::kPrinterAccessAdminister) != 0 && EnvironmentSays("OVRIXEMU_STANDARD_USER"))
+    return false;
+  *granted = asked == 0 ? plat::kPrinterAccessUse : asked | plat::kPrinterAccessUse;
+  return true;
+}
 
 std::vector<PrinterHandle*>& OpenHandles() {
   static std::vector<PrinterHandle*> handles;
@@ -100,7 +126,7 @@ using namespace emu;
 
 // A null name would open the print server; the tool never does, so only
 // installed printers open here.
-bool OpenPrinterW(const char16_t* printerName, Handle* printer) {
+bool OpenPrinterW(const char16_t* printerName, Handle* printer, const PrinterDefaultsW* defaults) {
   if (printer == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return false;
@@ -112,7 +138,12 @@ bool OpenPrinterW(const char16_t* printerName, Handle* printer) {
     SetLastError(kErrorInvalidPrinterName);
     return false;
   }
-  auto* handle = new PrinterHandle{kHandleMagic, found->name};
+  uint32_t granted = 0;
+  if (!GrantAccess(defaults, &granted)) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
+  auto* handle = new PrinterHandle{kHandleMagic, found->name, granted};
   OpenHandles().push_back(handle);
   *printer = handle;
   SetLastError(kErrorSuccess);
@@ -163,6 +194,11 @@ bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t siz
     SetLastError(kErrorInvalidLevel);
     return false;
   }
+  if (EnvironmentSays("OVRIXEMU_FAIL_PRINTER_LISTING")) {
+    if (needed != nullptr) *needed = 0;
+    SetLastError(kErrorServerUnavailable);
+    return false;
+  }
   SpoolerState state = LoadSpooler();
   std::vector<const SpoolPrinter*> listed;
   for (const SpoolPrinter& printer : state.printers) {
@@ -201,7 +237,8 @@ bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
   });
 }
 
-// Level 8 needs a device mode; a null one at level 9 forgets the user's own.
+// Level 8 needs a device mode and administer rights; a null one at level 9
+// forgets the user's own.
 bool SetPrinterW(Handle printer, uint32_t level, const uint8_t* info) {
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = PrinterOfHandle(printer, state);
@@ -212,6 +249,10 @@ bool SetPrinterW(Handle printer, uint32_t level, const uint8_t* info) {
   }
   if (info == nullptr) {
     SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  if (level == 8 && (FindHandle(printer)->access & kPrinterAccessAdminister) == 0) {
+    SetLastError(kErrorAccessDenied);
     return false;
   }
   const DevModeW* devMode = reinterpret_cast<const PrinterInfo8W*>(info)->pDevMode;

@@ -1,0 +1,156 @@
+// Loading, checking and writing the printer redirection list, and its keys.
+#include "features/printer_redirection.h"
+
+#include <cstdlib>
+
+#include "cfg/printer_check.h"
+#include "cfg/run_state.h"
+#include "platform/platform.h"
+#include "store/locations.h"
+#include "store/settings_writers.h"
+#include "util/files.h"
+#include "util/log.h"
+#include "util/numbers.h"
+
+namespace {
+
+constexpr const char16_t* kRedirectionFile = u"printerredirection.ini";
+constexpr const char16_t* kMainSection = u"printerredirection";
+constexpr const char16_t* kTargetSection = u"printer_%d";
+
+void TargetSection(int32_t index, char16_t* section) {
+  FormatBounded(section, kTextCapacity, kTargetSection, index + 1);
+}
+
+int32_t ReadInteger(const char16_t* section, const char16_t* key, int32_t fallback,
+                    const char16_t* path) {
+  return static_cast<int32_t>(plat::GetPrivateProfileIntW(section, key, fallback, path));
+}
+
+// Taken as unsigned: 50 or more (and so any negative count) is 50; 0 is 1.
+int32_t BoundedCopies(int32_t copies) {
+  if (static_cast<uint32_t>(copies) >= static_cast<uint32_t>(kMaxRedirectionCopies))
+    return kMaxRedirectionCopies;
+  return copies == 0 ? 1 : copies;
+}
+
+void ReadEntry(const char16_t* path, int32_t index, RedirectionEntry* entry) {
+  TextBuffer section;
+  TargetSection(index, section);
+  entry->enable = ReadInteger(section, u"enable", 0, path);
+  entry->fit = ReadInteger(kMainSection, u"fit", 1, path);
+  entry->copies = BoundedCopies(ReadInteger(kMainSection, u"copies", 1, path));
+  plat::GetPrivateProfileStringW(section, u"name", u"", entry->name, kTextCapacity, path);
+  TrimBlanks(entry->name);
+  if (entry->name[0] != 0 && IsProductPrinter(entry->name, nullptr)) ClearRedirectionEntry(entry);
+}
+
+void RedirectionPath(const char16_t* printerName, char16_t* path) {
+  GetPrinterFilePath(printerName, kRedirectionFile, path);
+}
+
+// Loads the run printer's list, lets change() alter it and writes it back.
+template <typename Change>
+void ChangeRedirection(Change change) {
+  RedirectionList* list = LoadRedirection(g_printerName);
+  if (list == nullptr) return;
+  change(list);
+  SaveRedirection(g_printerName, list);
+  FreeRedirection(list);
+}
+
+bool IsTargetIndex(int32_t instance) { return instance >= 0 && instance < kRedirectionTargets; }
+
+}  // namespace
+
+void ClearRedirectionEntry(RedirectionEntry* entry) {
+  entry->name[0] = 0;
+  entry->copies = 1;
+  entry->fit = 1;
+  entry->enable = 0;
+}
+
+RedirectionList* LoadRedirection(const char16_t* printerName) {
+  auto* list = static_cast<RedirectionList*>(std::calloc(1, sizeof(RedirectionList)));
+  if (list == nullptr) {
+    DebugPrint(u"printercfg: HeapAlloc=NULL");
+    return nullptr;
+  }
+  for (RedirectionEntry& entry : list->entries) ClearRedirectionEntry(&entry);
+  TextBuffer path;
+  RedirectionPath(printerName, path);
+  if (path[0] == 0 || !FileExists(path)) return list;
+  for (int32_t i = 0; i < kRedirectionTargets; ++i) ReadEntry(path, i, &list->entries[i]);
+  DropMissingPrinters(list);
+  return list;
+}
+
+void FreeRedirection(RedirectionList* list) { std::free(list); }
+
+void DropMissingPrinters(RedirectionList* list) {
+  PrinterListing listing;
+  const ListingResult result = ListPrinters(&listing);
+  if (result == ListingResult::kNoMemory) {
+    DebugPrint(u"printercfg: pinfo2 == NULL");
+    return;
+  }
+  if (result == ListingResult::kFailed) {
+    DebugPrint(u"printercfg: bRet = 0");
+    return;
+  }
+  for (RedirectionEntry& entry : list->entries) {
+    if (entry.name[0] != 0 && !ListingHoldsName(listing, entry.name)) ClearRedirectionEntry(&entry);
+  }
+  ReleasePrinterListing(&listing);
+}
+
+// A missing file is made UTF-16LE first, so that a target name outside the
+// system code page is stored as it is and still found at the next load.
+void SaveRedirection(const char16_t* printerName, const RedirectionList* list) {
+  TextBuffer path;
+  RedirectionPath(printerName, path);
+  if (path[0] == 0) return;
+  CreateUnicodeFile(path);
+  WriteProfileInteger(kMainSection, u"copies", list->entries[0].copies, path);
+  WriteProfileInteger(kMainSection, u"fit", list->entries[0].fit, path);
+  for (int32_t i = 0; i < kRedirectionTargets; ++i) {
+    TextBuffer section;
+    TargetSection(i, section);
+    WriteProfileInteger(section, u"enable", list->entries[i].enable, path);
+    WriteSettingText(section, u"name", list->entries[i].name, path);
+  }
+}
+
+void HandleRedirectionEnable(int32_t, const char16_t* value) {
+  g_settings.printerredirection_enable = ParseInteger(value);
+  TextBuffer path;
+  RedirectionPath(g_printerName, path);
+  if (path[0] == 0) return;
+  CreateUnicodeFile(path);
+  WriteProfileInteger(kMainSection, u"enable", g_settings.printerredirection_enable, path);
+}
+
+void HandleRedirectionFit(int32_t, const char16_t* value) {
+  ChangeRedirection([value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
+}
+
+// Written as given; the next load bounds it.
+void HandleRedirectionCopies(int32_t, const char16_t* value) {
+  ChangeRedirection(
+      [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
+}
+
+void HandleRedirectionTargetEnable(int32_t instance, const char16_t* value) {
+  if (!IsTargetIndex(instance)) return;
+  ChangeRedirection(
+      [instance, value](RedirectionList* list) { list->entries[instance].enable = ParseInteger(value); });
+}
+
+// Written as given; a name that is no installed printer, or one of the
+// product's, is cleared at the next load.
+void HandleRedirectionTargetName(int32_t instance, const char16_t* value) {
+  if (!IsTargetIndex(instance)) return;
+  ChangeRedirection([instance, value](RedirectionList* list) {
+    CopyBounded(list->entries[instance].name, kTextCapacity, value);
+  });
+}

@@ -1,0 +1,182 @@
+// The default device modes of the run's printer through the spooler, and
+// the eight keys that change one setting of them. Each key reads the device
+// mode at its level, changes one setting (two for the resolution), marks it
+// present in dmFields and stores the device mode back at once. A value that
+// is not accepted never reaches the spooler; failures are silent.
+#include "printer/device_defaults.h"
+
+#include <cstdlib>
+#include <iterator>
+
+#include "cfg/printer_check.h"
+#include "cfg/run_state.h"
+#include "util/numbers.h"
+#include "util/text.h"
+
+namespace {
+
+// Bytes beyond the size the spooler asks for: allocated, and offered.
+constexpr uint32_t kDefaultsExtraAllocated = 1208;
+constexpr uint32_t kDefaultsExtraOffered = 1200;
+
+constexpr int32_t kPortrait = 1;
+constexpr int32_t kLandscape = 2;
+constexpr int32_t kMonochrome = 1;
+constexpr int32_t kColor = 2;
+constexpr uint32_t kFirstPaperSize = 1;
+constexpr uint32_t kLastPaperSize = 118;
+
+struct ResolutionPair {
+  int16_t x;
+  int16_t y;
+};
+// The print-quality pairs, in the order they are looked up.
+constexpr ResolutionPair kPrintQualityPairs[] = {
+    {600, 600}, {300, 300}, {200, 200}, {150, 150}, {120, 120}, {200, 100}, {100, 100},
+};
+static_assert(std::size(kPrintQualityPairs) == 7);
+
+bool IsDefaultsLevel(uint32_t level) { return level == kPrinterWideDefaults || level == kUserDefaults; }
+
+// Opens with all rights. The user's own defaults need only use rights, so a
+// user who is no administrator still reaches them.
+plat::Handle OpenForDefaults(const char16_t* printerName, uint32_t level) {
+  plat::Handle printer = nullptr;
+  const plat::PrinterDefaultsW allAccess{nullptr, nullptr, plat::kPrinterAllAccess};
+  if (plat::OpenPrinterW(printerName, &printer, &allAccess)) return printer;
+  if (level != kUserDefaults || plat::GetLastError() != plat::kErrorAccessDenied) return nullptr;
+  const plat::PrinterDefaultsW useAccess{nullptr, nullptr, plat::kPrinterAccessUse};
+  if (plat::OpenPrinterW(printerName, &printer, &useAccess)) return printer;
+  return nullptr;
+}
+
+// One setting (and for the resolution a second one) and its dmFields bit.
+struct DevModeChange {
+  int16_t plat::DevModeW::*member;
+  int16_t value;
+  int16_t plat::DevModeW::*secondMember;  // nullptr: none
+  int16_t secondValue;
+  uint32_t field;
+};
+
+void ApplyChange(uint32_t level, const DevModeChange& change) {
+  uint8_t* buffer = ReadDeviceDefaults(g_printerName, level);
+  if (buffer == nullptr) return;
+  plat::DevModeW* devMode = DeviceModeOf(buffer);
+  devMode->*change.member = change.value;
+  if (change.secondMember != nullptr) devMode->*change.secondMember = change.secondValue;
+  devMode->dmFields |= change.field;
+  WriteDeviceDefaults(g_printerName, level, buffer);
+}
+
+void SetOrientation(uint32_t level, const char16_t* value) {
+  const int32_t orientation = ParseInteger(value);
+  if (orientation != kPortrait && orientation != kLandscape) return;
+  ApplyChange(level, {&plat::DevModeW::dmOrientation, static_cast<int16_t>(orientation), nullptr,
+                      0, plat::kDmOrientation});
+}
+
+// Compared unsigned, so a negative number is out of range too.
+void SetPaperSize(uint32_t level, const char16_t* value) {
+  const auto paperSize = static_cast<uint32_t>(ParseInteger(value));
+  if (paperSize < kFirstPaperSize || paperSize > kLastPaperSize) return;
+  ApplyChange(level, {&plat::DevModeW::dmPaperSize, static_cast<int16_t>(paperSize), nullptr, 0,
+                      plat::kDmPaperSize});
+}
+
+// The y resolution goes with the x resolution, under the print-quality bit.
+void SetPrintQuality(uint32_t level, const char16_t* value) {
+  int16_t x = 0;
+  int16_t y = 0;
+  if (!ParsePrintQuality(value, &x, &y)) return;
+  ApplyChange(level, {&plat::DevModeW::dmPrintQuality, x, &plat::DevModeW::dmYResolution, y,
+                      plat::kDmPrintQuality});
+}
+
+void SetColor(uint32_t level, const char16_t* value) {
+  const int32_t color = ParseInteger(value);
+  if (color != kMonochrome && color != kColor) return;
+  ApplyChange(level,
+              {&plat::DevModeW::dmColor, static_cast<int16_t>(color), nullptr, 0, plat::kDmColor});
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The text after the first number (blanks, then digits).
+const char16_t* AfterFirstNumber(const char16_t* text) {
+  while (*text == u' ') ++text;
+  while (IsDigit(*text)) ++text;
+  return text;
+}
+
+}  // namespace
+
+plat::DevModeW* DeviceModeOf(uint8_t* buffer) {
+  return reinterpret_cast<plat::PrinterInfo8W*>(buffer)->pDevMode;
+}
+
+void FreeDeviceDefaults(uint8_t* buffer) { std::free(buffer); }
+
+// The printer is closed on every path, also when the level keeps no device mode.
+uint8_t* ReadDeviceDefaults(const char16_t* printerName, uint32_t level) {
+  if (!IsDefaultsLevel(level) || printerName == nullptr) return nullptr;
+  plat::Handle printer = OpenForDefaults(printerName, level);
+  if (printer == nullptr) return nullptr;
+  uint32_t needed = 0;
+  plat::GetPrinterW(printer, level, nullptr, 0, &needed);
+  uint8_t* buffer = AllocateSpoolerBuffer(needed, kDefaultsExtraAllocated);
+  if (buffer != nullptr &&
+      (!plat::GetPrinterW(printer, level, buffer, needed + kDefaultsExtraOffered, &needed) ||
+       DeviceModeOf(buffer) == nullptr)) {
+    FreeDeviceDefaults(buffer);
+    buffer = nullptr;
+  }
+  plat::ClosePrinter(printer);
+  return buffer;
+}
+
+bool WriteDeviceDefaults(const char16_t* printerName, uint32_t level, uint8_t* buffer) {
+  bool stored = false;
+  if (IsDefaultsLevel(level) && printerName != nullptr && buffer != nullptr) {
+    plat::Handle printer = OpenForDefaults(printerName, level);
+    if (printer != nullptr) {
+      stored = plat::SetPrinterW(printer, level, buffer);
+      plat::ClosePrinter(printer);
+    }
+  }
+  FreeDeviceDefaults(buffer);
+  return stored;
+}
+
+bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y) {
+  TextBuffer numbers;
+  CopyBounded(numbers, kTextCapacity, value == nullptr ? u"" : value);
+  for (char16_t* p = numbers; *p != 0; ++p) {
+    if (!IsDigit(*p)) *p = u' ';
+  }
+  const int32_t first = ParseInteger(numbers);
+  const int32_t second = ParseInteger(AfterFirstNumber(numbers));
+  for (const ResolutionPair& pair : kPrintQualityPairs) {
+    if (pair.x == first && pair.y == second) {
+      *x = pair.x;
+      *y = pair.y;
+      return true;
+    }
+  }
+  return false;
+}
+
+void HandlePrinterWideOrientation(int32_t, const char16_t* value) {
+  SetOrientation(kPrinterWideDefaults, value);
+}
+void HandleUserOrientation(int32_t, const char16_t* value) { SetOrientation(kUserDefaults, value); }
+void HandlePrinterWidePaperSize(int32_t, const char16_t* value) {
+  SetPaperSize(kPrinterWideDefaults, value);
+}
+void HandleUserPaperSize(int32_t, const char16_t* value) { SetPaperSize(kUserDefaults, value); }
+void HandlePrinterWidePrintQuality(int32_t, const char16_t* value) {
+  SetPrintQuality(kPrinterWideDefaults, value);
+}
+void HandleUserPrintQuality(int32_t, const char16_t* value) { SetPrintQuality(kUserDefaults, value); }
+void HandlePrinterWideColor(int32_t, const char16_t* value) { SetColor(kPrinterWideDefaults, value); }
+void HandleUserColor(int32_t, const char16_t* value) { SetColor(kUserDefaults, value); }
