@@ -15,6 +15,7 @@
 #include <string>
 
 #include "features/printer_redirection.h"
+#include "fuzz_machine.h"
 #include "platform/emu/emu.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -42,16 +43,8 @@ void AddPrinter(const std::string& root, const char16_t* name, const char* dataF
 // Host path of the printer's redirection file, the machine made once.
 const std::string& FileHostPath() {
   static const std::string path = [] {
-    char pattern[] = "/tmp/ovrix-redirection-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) Fail("mkdtemp");
-    static const std::string root = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(root, ignored);
-    });
-    setenv("OVRIXEMU_ROOT", pattern, 1);
-    emu::ResetRoot();
-    if (!plat::MachineInit()) Fail("machine");
+    fuzz_machine::MakeMachine("redirection_fuzz");
+    const std::string root = std::getenv("OVRIXEMU_ROOT");
     AddPrinter(root, kPrinter, "qxfax.gpd");
     AddPrinter(root, u"Qx Other", "qxfax_other.gpd");
     AddPrinter(root, u"Office Laser", "plain.gpd");
@@ -60,7 +53,7 @@ const std::string& FileHostPath() {
     std::string host;
     if (windowsPath[0] == 0 || !emu::ToHostPath(windowsPath, &host)) Fail("path");
     std::ofstream(host, std::ios::binary);  // exists from the start: input writes only change bytes
-    emu::EnableRunCache(true);              // as in the tool's own process
+    emu::NoteTreeChanged();
     return host;
   }();
   return path;

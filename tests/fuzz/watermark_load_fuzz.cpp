@@ -15,6 +15,7 @@
 
 #include "features/watermark_style.h"
 #include "features/watermarks.h"
+#include "fuzz_machine.h"
 #include "platform/emu/emu.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -46,23 +47,9 @@ struct Machine {
 
 const Machine& SetUpMachine() {
   static const Machine machine = [] {
-    // In memory where the host offers it: every save rewrites the file
-    // once per key.
-    char pattern[] = "/dev/shm/ovrix-watermark-fuzz-XXXXXX";
-    char fallback[] = "/tmp/ovrix-watermark-fuzz-XXXXXX";
-    const char* root = mkdtemp(pattern) != nullptr ? pattern : mkdtemp(fallback);
-    if (root == nullptr) Fail("mkdtemp");
-    static const std::string made = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    setenv("OVRIXEMU_ROOT", root, 1);
-    emu::ResetRoot();
-    if (!plat::MachineInit()) Fail("MachineInit");
     // As in the tool's own process: each path is mapped once, and a stale
     // answer would show as a list that does not load back.
-    emu::EnableRunCache(true);
+    fuzz_machine::MakeMachine("watermark_load_fuzz");
     return Machine{HostFile(kFuzzed), HostFile(kClean)};
   }();
   return machine;
