@@ -36,14 +36,10 @@ def scrambled(password):
     return "********" + base64.b64encode(data).decode("ascii") if password else ""
 
 
-def written_keys(base=WRITTEN, **values):
-    return [(k, values.get(k, v)) for k, v in base]
-
-
 def new_ini(**values):
     """email.ini as a save on a printer without it makes it: UTF-16LE, the
     twenty keys."""
-    return ini_bytes([("email", written_keys(**values))])
+    return ini_bytes([("email", [(k, values.get(k, v)) for k, v in WRITTEN])])
 
 
 def edited(keys, values, others=()):
@@ -115,6 +111,8 @@ EMAIL_CASES.append(email_case("key email.body=Hello", "email.body=Please find th
 # A new email.ini is UTF-16LE, so they are stored as given; an existing ANSI
 # file stays ANSI (its texts in the ANSI code page).
 ANSI_INI = "[email]\r\nbcc=hidden@example.com\r\n"
+ANSI_EDITED = ANSI_INI + "".join("%s=%s\r\n" % kv
+                                 for kv in dict(LOADED, subject="Gr\u00fc\u00dfe").items())
 EMAIL_CASES += [
     on_missing_file("email: a Greek subject survives on a printer without email.ini",
                     "email.subject=\u03a6\u03b1\u03be \u03b1\u03c0\u03cc [%DocName]",
@@ -123,9 +121,7 @@ EMAIL_CASES += [
                     "email.displayname=\u0424\u0430\u043a\u0441 \u2014 \u00c9t\u00e9",
                     displayname="\u0424\u0430\u043a\u0441 \u2014 \u00c9t\u00e9"),
     email_case("email: an ANSI email.ini stays ANSI", "email.subject=Gr\u00fc\u00dfe",
-               {INI: (ANSI_INI + "".join("%s=%s\r\n" % kv for kv in
-                                        written_keys(list(LOADED.items()), subject="Gr\u00fc\u00dfe"))
-                      ).encode("cp1252")},
+               {INI: ANSI_EDITED.encode("cp1252")},
                prep=[("file", INI, ANSI_INI.encode("cp1252"))]),
 ]
 
