@@ -250,12 +250,17 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
   return record;
 }
 
+// A missing email.ini is made as empty UTF-16LE just before its first key
+// is written, so that texts outside the ANSI code page (a subject, a display
+// name, an address) are stored as given instead of as question marks; an
+// existing file keeps its encoding.
 void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record,
                        const char16_t* body, size_t bodyLength) {
   if (body != nullptr) WriteEmailBody(printerName, body, bodyLength);
   TextBuffer path;
   GetPrinterFilePath(printerName, kEmailFile, path);
   if (path[0] == 0) return;
+  CreateUnicodeFile(path);
   for (const EmailKey& row : kEmailKeys) {
     if (row.written == N) continue;
     if (row.kind == Kind::kInteger) {

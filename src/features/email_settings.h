@@ -59,8 +59,9 @@ struct EmailRecord {
 EmailRecord* LoadEmailSettings(const char16_t* printerName);
 // Rewrites emailbody.txt with body (bodyLength units) when body is given
 // and leaves it alone otherwise; then writes the twenty keys of email.ini
-// that the tool writes, in their order. A password whose stored form would
-// not fit is not written (the stored one stays) and is reported.
+// that the tool writes, in their order, into a file made as UTF-16LE when it
+// is missing. A password whose stored form would not fit is not written
+// (the stored one stays) and is reported.
 void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record,
                        const char16_t* body, size_t bodyLength);
 // Replaces emailbody.txt with FF FE and the text in UTF-16LE (no terminator).

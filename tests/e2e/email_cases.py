@@ -1,10 +1,11 @@
 """End-to-end cases of the e-mail keys: email.ini and emailbody.txt.
 
 Every e-mail key but email.body loads email.ini, changes one value and writes
-the twenty keys the tool writes, in order; a missing email.ini is made by the
-first write, in ANSI. EMAIL_KEY_ROWS runs each key once on a printer without
-email.ini; the tables below cover the rules at the next load, the password's
-stored form, the message file in each encoding and keys of other programs.
+the twenty keys the tool writes, in order; a missing email.ini is made in
+UTF-16LE, an existing one keeps its encoding. EMAIL_KEY_ROWS runs each key
+once on a printer without email.ini; the tables below cover texts outside the
+ANSI code page, the rules at the next load, the password's stored form, the
+message file in each encoding and keys of other programs.
 
 Import this module through cases.py (which appends EMAIL_CASES to CASES).
 """
@@ -36,9 +37,9 @@ def scrambled(password):
 
 
 def new_ini(**values):
-    """email.ini as the first write makes it: ANSI, the twenty keys."""
-    keys = [(k, values.get(k, v)) for k, v in WRITTEN]
-    return ("[email]\r\n" + "".join("%s=%s\r\n" % kv for kv in keys)).encode("cp1252")
+    """email.ini as a save on a printer without it makes it: UTF-16LE, the
+    twenty keys."""
+    return ini_bytes([("email", [(k, values.get(k, v)) for k, v in WRITTEN])])
 
 
 def edited(keys, values, others=()):
@@ -106,6 +107,24 @@ EMAIL_CASES.append(email_case("key email.body=Hello", "email.body=Please find th
                               {BODY: "\ufeffPlease find the fax attached.".encode("utf-16-le"),
                                INI: ABSENT}))
 
+# ---- texts outside the ANSI code page -------------------------------------------
+# A new email.ini is UTF-16LE, so they are stored as given; an existing ANSI
+# file stays ANSI (its texts in the ANSI code page).
+ANSI_INI = "[email]\r\nbcc=hidden@example.com\r\n"
+ANSI_EDITED = ANSI_INI + "".join("%s=%s\r\n" % kv
+                                 for kv in dict(LOADED, subject="Gr\u00fc\u00dfe").items())
+EMAIL_CASES += [
+    on_missing_file("email: a Greek subject survives on a printer without email.ini",
+                    "email.subject=\u03a6\u03b1\u03be \u03b1\u03c0\u03cc [%DocName]",
+                    subject="\u03a6\u03b1\u03be \u03b1\u03c0\u03cc [%DocName]"),
+    on_missing_file("email: a Cyrillic display name survives on a printer without email.ini",
+                    "email.displayname=\u0424\u0430\u043a\u0441 \u2014 \u00c9t\u00e9",
+                    displayname="\u0424\u0430\u043a\u0441 \u2014 \u00c9t\u00e9"),
+    email_case("email: an ANSI email.ini stays ANSI", "email.subject=Gr\u00fc\u00dfe",
+               {INI: ANSI_EDITED.encode("cp1252")},
+               prep=[("file", INI, ANSI_INI.encode("cp1252"))]),
+]
+
 # ---- values and the rules at the next load ------------------------------------
 EMAIL_CASES += [
     on_missing_file("email: port 587 on a missing file keeps auth 2 and method 0",
@@ -150,6 +169,8 @@ EMAIL_CASES += [
     email_case("email: a password of 94 characters is refused", "email.password=" + "q" * 94,
                {INI: UNTOUCHED},
                prep=[("file", INI, ini_bytes([("email", [("password", scrambled("old"))])]))]),
+    email_case("email: a refused password makes no email.ini", "email.password=" + "q" * 94,
+               {INI: ABSENT, BODY: ABSENT}),
 ]
 
 # ---- the message text -------------------------------------------------------------

@@ -1,8 +1,9 @@
 // E-mail settings on an emulated machine: the loader's defaults and rules,
 // the message file in its four encodings (odd lengths and a 50 MB file
-// too), the writer's keys and their order, the handlers through whole runs
-// (the message text handed on unchanged, a too long password refused), and
-// keys of other programs left alone.
+// too), the writer's keys and their order, a new email.ini in UTF-16LE (an
+// existing one keeps its encoding), the handlers through whole runs (the
+// message text handed on unchanged, a too long password refused), and keys
+// of other programs left alone.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -184,7 +185,7 @@ TEST_F(EmailSettings, MessageFileInEachEncoding) {
   }
 }
 
-TEST_F(EmailSettings, WriterWritesTheTwentyKeysInOrderIntoANewAnsiFile) {
+TEST_F(EmailSettings, WriterWritesTheTwentyKeysInOrderIntoANewUtf16File) {
   {
     Loaded loaded(kPrinter);
     CopyBounded(loaded->to, kTextCapacity, u"a@x.org;b@y.org");
@@ -193,10 +194,11 @@ TEST_F(EmailSettings, WriterWritesTheTwentyKeysInOrderIntoANewAnsiFile) {
     SaveEmailSettings(kPrinter, *loaded.record, nullptr, 0);
   }
   EXPECT_EQ(FileBytes(Ini()),
-            "[email]\r\nenable=0\r\nmethod=0\r\nport=587\r\nfrom=\r\nto=a@x.org;b@y.org\r\ncc=\r\n"
-            "displayname=\r\nservername=\r\nusername=\r\npassword=********cwFnA2cFdAdtCX4L\r\n"
-            "profile=\r\npriority=0\r\nssl=0\r\nauth=2\r\nencoding=21\r\nsubject=\r\nzip=1\r\n"
-            "maxsize=5\r\ndeletefiles=0\r\nsharedsession=1\r\n");
+            Utf16File("[email]\r\nenable=0\r\nmethod=0\r\nport=587\r\nfrom=\r\nto=a@x.org;b@y.org\r\n"
+                      "cc=\r\ndisplayname=\r\nservername=\r\nusername=\r\n"
+                      "password=********cwFnA2cFdAdtCX4L\r\nprofile=\r\npriority=0\r\nssl=0\r\n"
+                      "auth=2\r\nencoding=21\r\nsubject=\r\nzip=1\r\nmaxsize=5\r\ndeletefiles=0\r\n"
+                      "sharedsession=1\r\n"));
   EXPECT_FALSE(FileExists(BodyFile().c_str()));
 }
 
@@ -242,6 +244,39 @@ TEST_F(EmailSettings, EveryKeyThroughARun) {
   EXPECT_EQ(FileBytes(BodyFile()), Le(u"Hello"));
 }
 
+// A new email.ini is made in UTF-16LE, so texts outside the ANSI code page
+// are kept as given; an existing ANSI file stays ANSI.
+TEST_F(EmailSettings, TextOutsideTheAnsiCodePageSurvivesOnANewFile) {
+  const struct {
+    const char16_t* key;
+    const char16_t* iniKey;
+    TextBuffer EmailRecord::*field;
+    std::u16string value;
+  } cases[] = {
+      {u"email.subject", u"subject", &EmailRecord::subject,
+       u"\u03a6\u03b1\u03be \u03b1\u03c0\u03cc [%DocName]"},
+      {u"email.displayname", u"displayname", &EmailRecord::displayname,
+       u"\u0424\u0430\u043a\u0441 \u2014 \u00c9t\u00e9"},
+      {u"email.to", u"to", &EmailRecord::to, u"\u7528\u6237@\u4f8b\u5b50.\u4e2d\u56fd; a@x.org"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.key));
+    std::filesystem::remove(HostPath(Ini()));
+    ASSERT_EQ(Run(std::u16string(c.key) + u"=" + c.value), 0);
+    EXPECT_EQ(FileBytes(Ini()).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(Value(c.iniKey), c.value);
+    Loaded loaded(kPrinter);
+    EXPECT_EQ(std::u16string(loaded.record->*c.field), c.value);
+  }
+
+  PutFile(Ini(), "[email]\r\nbcc=hidden@example.com\r\n");
+  ASSERT_EQ(Run(u"email.subject=Gr\u00fc\u00dfe"), 0);
+  const std::string ansi = FileBytes(Ini());
+  EXPECT_EQ(ansi.substr(0, 7), "[email]");
+  EXPECT_NE(ansi.find("subject=Gr\xFC\xDF" "e\r\n"), std::string::npos);
+  EXPECT_EQ(Narrow(Value(u"bcc")), "hidden@example.com");
+}
+
 TEST_F(EmailSettings, TheAutomaticSettingsApplyAtTheNextLoad) {
   PutIni("method=0\r\nport=110\r\n");
   ASSERT_EQ(Run(u"email.port=587"), 0);
@@ -269,9 +304,12 @@ TEST_F(EmailSettings, PasswordRoundTripAndPlainTextAccepted) {
 }
 
 TEST_F(EmailSettings, TooLongPasswordIsRefusedAndTheStoredOneStays) {
+  const std::u16string tooLong(kLongestScrambledPassword + 1, u'x');
+  ASSERT_EQ(Run(u"email.password=" + tooLong), 0);
+  EXPECT_FALSE(FileExists(Ini().c_str()));  // a refusal makes no file
   ASSERT_EQ(Run(u"email.password=secret"), 0);
   const std::string before = FileBytes(Ini());
-  ASSERT_EQ(Run(u"email.password=" + std::u16string(kLongestScrambledPassword + 1, u'x')), 0);
+  ASSERT_EQ(Run(u"email.password=" + tooLong), 0);
   EXPECT_EQ(FileBytes(Ini()), before);
   EXPECT_NE(DebugOutput().find("password longer than 93 characters"), std::string::npos);
 
