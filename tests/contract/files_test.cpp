@@ -251,11 +251,14 @@ TEST(Files, FlushesAndReplacesWithWriteThrough) {
 
   ASSERT_TRUE(WriteBytes(fresh, "newer"));
   ASSERT_TRUE(plat::SetFileAttributesW(target.c_str(), plat::kFileAttributeReadOnly));
-  EXPECT_FALSE(plat::MoveFileExW(fresh.c_str(), target.c_str(), replace));
-  EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
-  EXPECT_EQ(ReadBytes(target), "new\r\n");
-  EXPECT_EQ(ReadBytes(fresh), "newer");
-  ASSERT_TRUE(plat::SetFileAttributesW(target.c_str(), plat::kFileAttributeNormal));
+  {
+    OVRIX_KNOWN_WINE_DIFFERENCE("Wine run as root replaces read-only files");
+    EXPECT_FALSE(plat::MoveFileExW(fresh.c_str(), target.c_str(), replace));
+    EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
+    EXPECT_EQ(ReadBytes(target), "new\r\n");
+    EXPECT_EQ(ReadBytes(fresh), "newer");
+  }
+  plat::SetFileAttributesW(target.c_str(), plat::kFileAttributeNormal);
 }
 
 // Flushing needs write access to the file.
