@@ -78,7 +78,7 @@ bool Regenerate(int turn) {
 bool Copy() {
   char* bytes = nullptr;
   size_t size = 0;
-  if (!ReadFileWhole(kGpdPath, size_t{1} << 30, 0, &bytes, &size)) return false;
+  if (!ReadFileWhole(kGpdPath, size_t{1} << 30, &bytes, &size)) return false;
   const bool replaced = ReplaceFileWhole(kGpdPath, bytes, size);
   std::free(bytes);
   return replaced;

@@ -237,7 +237,7 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
   if (request == nullptr || request->dstgpdfile == nullptr) return -1;
   char* bytes = nullptr;
   size_t size = 0;
-  if (!ReadFileWhole(request->dstgpdfile, kMaxTemplateBytes, 0, &bytes, &size)) return -1;
+  if (!ReadFileWhole(request->dstgpdfile, kMaxTemplateBytes, &bytes, &size)) return -1;
   Generation generation;
   generation.request = request;
   generation.bytes = bytes;
