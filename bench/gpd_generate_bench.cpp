@@ -4,7 +4,8 @@
 // moved over the old one). The two are measured alternately in one run;
 // for each size the driver prints the median and minimum of each, their
 // ratio, and the cost per megabyte, whose steadiness across the sizes shows
-// linear growth.
+// linear growth. A third figure is the floor of any line-by-line rewrite:
+// the copy plus one pass of the line reader over the bytes in memory.
 //
 // Usage: gpd_generate_bench [--runs N]. The machine is made under $TMPDIR
 // (default /tmp).
@@ -24,6 +25,7 @@
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "printer/gpd_generator.h"
+#include "printer/gpd_lines.h"
 #include "util/files.h"
 
 namespace {
@@ -84,6 +86,18 @@ bool Copy() {
   return replaced;
 }
 
+// The line reader's pass over the template, and nothing else.
+double LineScanMilliseconds(const std::string& bytes) {
+  const auto start = std::chrono::steady_clock::now();
+  LineReader reader = MakeLineReader(bytes.data(), bytes.size());
+  LineView line;
+  size_t lines = 0;
+  while (NextLine(&reader, &line)) lines += line.length != 0 ? 1 : 0;
+  const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+  if (lines == 0) std::abort();
+  return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,12 +114,13 @@ int main(int argc, char** argv) {
   std::string host;
   if (!emu::ToHostPath(kGpdPath, &host)) return 2;
 
-  std::printf("%-8s %8s | %-21s | %-21s | %-13s | %s\n", "size", "runs", "regenerate med / min",
-              "copy med / min", "ratio med/min", "regenerate / copy per MB (median)");
+  std::printf("%-8s %5s | %-21s | %-21s | %-13s | %-17s | %s\n", "size", "runs",
+              "regenerate med / min", "copy med / min", "ratio med/min", "floor: copy+scan",
+              "regenerate / copy per MB (median)");
   for (size_t size : {size_t{100} << 10, size_t{1} << 20, size_t{10} << 20}) {
     const std::string bytes = DescriptionOfSize(size);
     std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
-    std::vector<double> regenerate, copy;
+    std::vector<double> regenerate, copy, scan;
     for (int turn = -2; turn < runs; ++turn) {  // two unmeasured warm-up rounds
       const bool regenerateFirst = turn % 2 == 0;
       for (int step = 0; step < 2; ++step) {
@@ -118,12 +133,14 @@ int main(int argc, char** argv) {
         const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
         if (turn >= 0) (isRegenerate ? regenerate : copy).push_back(ms);
       }
+      if (turn >= 0) scan.push_back(LineScanMilliseconds(bytes));
     }
     const double megabytes = static_cast<double>(bytes.size()) / (1 << 20);
-    std::printf("%-8zu %8d | %9.2f / %7.2f ms | %9.2f / %7.2f ms | %5.2f / %5.2f | %.2f / %.2f ms\n",
+    const double floor = Median(copy) + Median(scan);
+    std::printf("%-8zu %5d | %9.2f / %7.2f ms | %9.2f / %7.2f ms | %5.2f / %5.2f | %6.2f ms (%4.2fx) | %.2f / %.2f ms\n",
                 bytes.size(), runs, Median(regenerate), Minimum(regenerate), Median(copy), Minimum(copy),
-                Median(regenerate) / Median(copy), Minimum(regenerate) / Minimum(copy),
-                Median(regenerate) / megabytes, Median(copy) / megabytes);
+                Median(regenerate) / Median(copy), Minimum(regenerate) / Minimum(copy), floor,
+                floor / Median(copy), Median(regenerate) / megabytes, Median(copy) / megabytes);
   }
   std::error_code ignored;
   std::filesystem::remove_all(pattern, ignored);
