@@ -81,7 +81,8 @@ bool Copy() {
   char* bytes = nullptr;
   size_t size = 0;
   if (!ReadFileWhole(kGpdPath, size_t{1} << 30, &bytes, &size)) return false;
-  const bool replaced = ReplaceFileWhole(kGpdPath, bytes, size);
+  const FilePiece contents{bytes, size};
+  const bool replaced = ReplaceFileWhole(kGpdPath, &contents, 1, true);
   std::free(bytes);
   return replaced;
 }

@@ -19,8 +19,12 @@
 // run and, with --callgrind, valgrind's instruction counts (repeatable,
 // unlike times).
 //
+// With --feature KEY VALUE1 VALUE2 a feature-key run, `ovrixcfg "Qx Fax"
+// KEY=VALUE1|VALUE2` (alternating, so every run rewrites the feature's file),
+// is measured in the same rounds and set against the settings run.
+//
 // Usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] [--keep]
-//                           [--replay SYSCALL_REPLAY]
+//                           [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2]
 // The machine is made under $TMPDIR (default /tmp).
 // With --keep the prepared machine is left in place and its root printed, for
 // profiling the tool by hand (OVRIXEMU_ROOT=<root> perf record ...).
@@ -162,24 +166,45 @@ bool RecordSystemCalls(Program& tool, const std::string& folder, std::string* sc
   return !text.empty() && emu::WriteWholeFile(*script, text);
 }
 
+// Every file of the printer folder, for telling whether a run changed one.
+std::string PrinterFolderBytes() {
+  TextBuffer savePath;
+  GetPrinterFilePath(kPrinter, u"save.ini", savePath);
+  std::string all;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(HostPathOf(savePath)).parent_path(), error)) {
+    std::string bytes;
+    if (emu::ReadWholeFile(entry.path().string(), &bytes)) all += entry.path().filename().string() + bytes;
+  }
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] "
-                 "[--keep]\n");
+                 "[--keep] [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2]\n");
     return 2;
   }
   int runs = 300;
   bool callgrind = false;
   bool keep = false;
   const char* replay = nullptr;
+  Program feature{"", {}, {}};
   for (int i = 5; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
     else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];
+    else if (std::strcmp(argv[i], "--feature") == 0 && i + 3 < argc) {
+      const std::string key = argv[i + 1];
+      feature.label = "ovrixcfg \"Qx Fax\" " + key + "=" + argv[i + 2] + "|" + argv[i + 3];
+      feature.commands = {{argv[1], "Qx Fax", key + "=" + argv[i + 2]},
+                          {argv[1], "Qx Fax", key + "=" + argv[i + 3]}};
+      i += 3;
+    }
   }
   std::string temp;
   if (!PrepareMachine(argv[3], argv[4], &temp)) {
@@ -192,7 +217,7 @@ int main(int argc, char** argv) {
   Program empty{"empty process", {{argv[2]}}, {}};
   // One start each before measuring: warms the page cache for both. The
   // tool's start must have stored its value, or the figures mean nothing.
-  bool ok = RunOnce(tool) && RunOnce(empty);
+  bool ok = RunOnce(tool) && RunOnce(empty) && (feature.commands.empty() || RunOnce(feature));
   TextBuffer imagePath;
   GetPrinterFilePath(kPrinter, u"image.ini", imagePath);
   if (ok && plat::GetPrivateProfileIntW(u"image", u"qfactor", 0, imagePath) != 80) {
@@ -204,8 +229,15 @@ int main(int argc, char** argv) {
   if (ok && replay != nullptr && RecordSystemCalls(tool, temp, &script)) {
     floor.commands.push_back({replay, script});
   }
+  // The feature key's warm-up runs must each change a file of the printer.
+  for (size_t i = 0; ok && !feature.commands.empty() && i < 2; ++i) {
+    const std::string before = PrinterFolderBytes();
+    ok = RunOnce(feature) && PrinterFolderBytes() != before;
+    if (!ok) std::fprintf(stderr, "settings_run_bench: the feature key changed no file\n");
+  }
   std::vector<Program*> programs = {&tool, &empty};
   if (!floor.commands.empty()) programs.push_back(&floor);
+  if (!feature.commands.empty()) programs.push_back(&feature);
   ok = ok && MeasureInTurn(programs, runs, callgrind);
   std::error_code error;
   if (keep) std::printf("machine kept: OVRIXEMU_ROOT=%s/machine\n", temp.c_str());
@@ -223,6 +255,11 @@ int main(int argc, char** argv) {
     PrintRatio("ratio (tool / calls alone)", tool, floor);
   } else if (replay != nullptr) {
     std::printf("(no floor: strace is not at /usr/bin/strace or the traced run failed)\n");
+  }
+  if (!feature.commands.empty()) {
+    PrintRow(feature.label, Summarise(feature), feature.instructions);
+    PrintRatio("ratio (feature key / settings run)", feature, tool);
+    PrintRatio("ratio (feature key / empty)", feature, empty);
   }
   return 0;
 }

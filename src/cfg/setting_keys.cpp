@@ -10,6 +10,8 @@
 
 #include "cfg/direct_writes.h"
 #include "cfg/field_handlers.h"
+#include "features/email_settings.h"
+#include "features/watermarks.h"
 #include "platform/platform.h"
 #include "store/event_message_keys.h"
 #include "store/settings_record.h"
@@ -27,6 +29,11 @@ template <auto F> constexpr SettingHandler Byte = SetLowByte<F>;
 template <auto F> constexpr SettingHandler Text = SetText<F>;
 template <auto F> constexpr SettingHandler Decimal = SetDecimal<F>;
 template <auto F> constexpr SettingHandler Recent = SetRecentValue<F>;
+
+// E-mail keys: load the e-mail record, change one field, write it at once.
+using E = EmailRecord;
+template <auto F> constexpr SettingHandler EmailInt = SetEmailInteger<F>;
+template <auto F> constexpr SettingHandler EmailText = SetEmailText<F>;
 
 // Every key a command line may assign, in matching order: the first row whose
 // key or second name equals the key (without regard to case) wins. The rows
@@ -141,42 +148,42 @@ constexpr SettingKey kSettingKeys[] = {
     {u"message.msgtype", u"", HandleMessageMsgtype},
     {u"message.apptitle", u"", HandleMessageApptitle},
     {u"message.msgname", u"", HandleMessageMsgname},
-    // email.enable                later: e-mail (21 rows)
-    // email.method                later
-    // email.port                  later
-    // email.from                  later
-    // email.to                    later
-    // email.cc                    later
-    // email.body                  later
-    // email.displayname           later
-    // email.servername            later
-    // email.username              later
-    // email.priority              later
-    // email.ssl                   later
-    // email.auth                  later
-    // email.encoding              later
-    // email.subject               later
-    // email.zip                   later
-    // email.maxsize               later
-    // email.deletefiles           later
-    // email.profile               later
-    // email.sharedsession         later
-    // email.password              later
-    // watermark.enable                      later: watermarks (15 rows)
-    // watermark.watermark_%d.type           later
-    // watermark.watermark_%d.enable         later
-    // watermark.watermark_%d.displayname    later
-    // watermark.watermark_%d.watermark      later
-    // watermark.watermark_%d.font           later
-    // watermark.watermark_%d.pagerange      later
-    // watermark.watermark_%d.size           later
-    // watermark.watermark_%d.opacity        later
-    // watermark.watermark_%d.angle          later
-    // watermark.watermark_%d.position       later
-    // watermark.watermark_%d.offsetx        later
-    // watermark.watermark_%d.offsety        later
-    // watermark.watermark_%d.color          later
-    // watermark.watermark_%d.style          later
+    {u"email.enable", u"", EmailInt<&E::enable>},
+    {u"email.method", u"", EmailInt<&E::method>},
+    {u"email.port", u"", EmailInt<&E::port>},
+    {u"email.from", u"", EmailText<&E::from>},
+    {u"email.to", u"", EmailText<&E::to>},
+    {u"email.cc", u"", EmailText<&E::cc>},
+    {u"email.body", u"", HandleEmailBody},
+    {u"email.displayname", u"", EmailText<&E::displayname>},
+    {u"email.servername", u"", EmailText<&E::servername>},
+    {u"email.username", u"", EmailText<&E::username>},
+    {u"email.priority", u"", EmailInt<&E::priority>},
+    {u"email.ssl", u"", EmailInt<&E::ssl>},
+    {u"email.auth", u"", EmailInt<&E::auth>},
+    {u"email.encoding", u"", EmailInt<&E::encoding>},
+    {u"email.subject", u"", EmailText<&E::subject>},
+    {u"email.zip", u"", EmailInt<&E::zip>},
+    {u"email.maxsize", u"", HandleEmailMaxSize},
+    {u"email.deletefiles", u"", EmailInt<&E::deletefiles>},
+    {u"email.profile", u"", EmailText<&E::profile>},
+    {u"email.sharedsession", u"", EmailInt<&E::sharedsession>},
+    {u"email.password", u"", HandleEmailPassword},
+    {u"watermark.enable", u"", HandleWatermarkEnable},
+    {u"watermark.watermark_%d.type", u"", HandleWatermarkEntryType},
+    {u"watermark.watermark_%d.enable", u"", HandleWatermarkEntryEnable},
+    {u"watermark.watermark_%d.displayname", u"", HandleWatermarkEntryDisplayName},
+    {u"watermark.watermark_%d.watermark", u"", HandleWatermarkEntryWatermark},
+    {u"watermark.watermark_%d.font", u"", HandleWatermarkEntryFont},
+    {u"watermark.watermark_%d.pagerange", u"", HandleWatermarkEntryPageRange},
+    {u"watermark.watermark_%d.size", u"", HandleWatermarkEntrySize},
+    {u"watermark.watermark_%d.opacity", u"", HandleWatermarkEntryOpacity},
+    {u"watermark.watermark_%d.angle", u"", HandleWatermarkEntryAngle},
+    {u"watermark.watermark_%d.position", u"", HandleWatermarkEntryPosition},
+    {u"watermark.watermark_%d.offsetx", u"", HandleWatermarkEntryOffsetX},
+    {u"watermark.watermark_%d.offsety", u"", HandleWatermarkEntryOffsetY},
+    {u"watermark.watermark_%d.color", u"", HandleWatermarkEntryColor},
+    {u"watermark.watermark_%d.style", u"", HandleWatermarkEntryStyle},
     // printerredirection.enable             later: printer redirection (5 rows)
     // printerredirection.fit                later
     // printerredirection.copies             later
@@ -187,8 +194,8 @@ constexpr SettingKey kSettingKeys[] = {
     // gpd.color                   later
     // gpd.orientation             later
 };
-// 152 once the 53 rows marked "later" are in.
-static_assert(std::size(kSettingKeys) == 99);
+// 152 once the 17 rows marked "later" are in.
+static_assert(std::size(kSettingKeys) == 135);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {

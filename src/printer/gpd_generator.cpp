@@ -305,7 +305,8 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
   int32_t result = -1;
   if (!generation.output.failed) {
     result = 0;
-    if (!ReplaceFileWhole(request->dstgpdfile, generation.output.bytes, generation.output.length)) {
+    const FilePiece contents{generation.output.bytes, generation.output.length};
+    if (!ReplaceFileWhole(request->dstgpdfile, &contents, 1, true)) {
       LogPrint(u"GenerateGPDFile(%s) failed", request->dstgpdfile);
     }
   }

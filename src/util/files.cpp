@@ -21,6 +21,55 @@ char16_t* NextSeparator(char16_t* from) {
   return slash;
 }
 
+// The largest single read or write: ReadFile and WriteFile count in 32 bits.
+constexpr uint64_t kLargestWrite = 1u << 30;
+
+// Creates path anew (not shared while open) and writes the pieces, with
+// `flush` through to the disk; false when it could not be created or a write
+// or the flush fell short.
+bool WritePieces(const char16_t* path, const FilePiece* pieces, size_t pieceCount, bool flush) {
+  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
+                                        plat::kCreateAlways, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return false;
+  bool complete = true;
+  for (size_t i = 0; i < pieceCount && complete; ++i) {
+    const auto* at = static_cast<const unsigned char*>(pieces[i].bytes);
+    for (uint64_t left = pieces[i].count; left > 0 && complete;) {
+      const uint32_t count = static_cast<uint32_t>(left < kLargestWrite ? left : kLargestWrite);
+      uint32_t written = 0;
+      complete = plat::WriteFile(file, at, count, &written) && written == count;
+      at += count;
+      left -= count;
+    }
+  }
+  if (complete && flush) complete = plat::FlushFileBuffers(file);
+  return plat::CloseHandle(file) && complete;
+}
+
+// The whole 64-bit size of an open file.
+bool SizeOfOpenFile(plat::Handle file, uint64_t* size) {
+  uint32_t high = 0;
+  const uint32_t low = plat::GetFileSize(file, &high);
+  if (low == 0xFFFFFFFFu && plat::GetLastError() != plat::kErrorSuccess) return false;
+  *size = (static_cast<uint64_t>(high) << 32) | low;
+  return true;
+}
+
+// Reads exactly `size` bytes from the open file, and finds its end there.
+bool ReadExactly(plat::Handle file, char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const size_t left = size - done;
+    const uint32_t count = static_cast<uint32_t>(left < kLargestWrite ? left : kLargestWrite);
+    uint32_t read = 0;
+    if (!plat::ReadFile(file, bytes + done, count, &read) || read == 0) return false;
+    done += read;
+  }
+  uint32_t beyond = 0;
+  char probe = 0;
+  return plat::ReadFile(file, &probe, 1, &beyond) && beyond == 0;
+}
+
 }  // namespace
 
 bool FileExists(const char16_t* path) {
@@ -71,18 +120,20 @@ void CreateUnicodeFile(const char16_t* path) {
   plat::CloseHandle(file);
 }
 
-uint32_t FileSizeOf(const char16_t* path) {
+uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {
+  if (high != nullptr) *high = 0;
   if (path == nullptr || path[0] == 0) return 0;
   plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
                                         plat::kOpenExisting, plat::kFileAttributeNormal);
   if (file == plat::kInvalidHandle) return 0;
-  const uint32_t size = plat::GetFileSize(file, nullptr);
+  const uint32_t size = plat::GetFileSize(file, high);
   plat::CloseHandle(file);
   return size;
 }
 
 // True once the file was opened, however many bytes the read delivered.
-bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count) {
+bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count, uint32_t* delivered) {
+  if (delivered != nullptr) *delivered = 0;
   if (count == 0 || buffer == nullptr || !FileExists(path)) return false;
   plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
                                         plat::kOpenExisting, plat::kFileAttributeNormal);
@@ -90,66 +141,9 @@ bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count) {
   uint32_t read = 0;
   plat::ReadFile(file, buffer, count, &read);
   plat::CloseHandle(file);
+  if (delivered != nullptr) *delivered = read;
   return true;
 }
-
-namespace {
-
-// Largest piece handed to one ReadFile or WriteFile call.
-constexpr uint32_t kFileChunk = 1u << 30;
-
-// The whole 64-bit size of an open file.
-bool SizeOfOpenFile(plat::Handle file, uint64_t* size) {
-  uint32_t high = 0;
-  const uint32_t low = plat::GetFileSize(file, &high);
-  if (low == 0xFFFFFFFFu && plat::GetLastError() != plat::kErrorSuccess) return false;
-  *size = (static_cast<uint64_t>(high) << 32) | low;
-  return true;
-}
-
-uint32_t ChunkOf(size_t left) { return left < kFileChunk ? static_cast<uint32_t>(left) : kFileChunk; }
-
-// Reads exactly `size` bytes from the open file.
-bool ReadExactly(plat::Handle file, char* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    uint32_t read = 0;
-    if (!plat::ReadFile(file, bytes + done, ChunkOf(size - done), &read) || read == 0) return false;
-    done += read;
-  }
-  uint32_t beyond = 0;
-  char probe = 0;
-  return plat::ReadFile(file, &probe, 1, &beyond) && beyond == 0;
-}
-
-bool WriteExactly(plat::Handle file, const char* bytes, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    uint32_t written = 0;
-    if (!plat::WriteFile(file, bytes + done, ChunkOf(size - done), &written) || written == 0) {
-      return false;
-    }
-    done += written;
-  }
-  return true;
-}
-
-// The temporary file beside `path`: its name with ".new" appended.
-bool TemporaryPathFor(const char16_t* path, TextBuffer temporary) {
-  return CopyBounded(temporary, kTextCapacity, path) == kTextOk &&
-         AppendBounded(temporary, kTextCapacity, u".new") == kTextOk;
-}
-
-bool WriteNewFile(const char16_t* path, const char* bytes, size_t size) {
-  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
-                                        plat::kCreateAlways, plat::kFileAttributeNormal);
-  if (file == plat::kInvalidHandle) return false;
-  const bool written = WriteExactly(file, bytes, size) && plat::FlushFileBuffers(file);
-  const bool closed = plat::CloseHandle(file);
-  return written && closed;
-}
-
-}  // namespace
 
 bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* size) {
   *bytes = nullptr;
@@ -175,21 +169,27 @@ bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* siz
   return true;
 }
 
-bool ReplaceFileWhole(const char16_t* path, const char* bytes, size_t size) {
-  TextBuffer temporary;
-  if (path == nullptr || path[0] == 0 || !TemporaryPathFor(path, temporary)) return false;
-  if (WriteNewFile(temporary, bytes, size) &&
-      plat::MoveFileExW(temporary, path,
-                        plat::kMoveFileReplaceExisting | plat::kMoveFileWriteThrough)) {
-    return true;
-  }
-  plat::DeleteFileW(temporary);
-  return false;
-}
-
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,
                          const char16_t* file) {
   TextBuffer text;
   FormatBounded(text, kTextCapacity, u"%d", value);
   return plat::WritePrivateProfileStringW(section, key, text, file);
+}
+
+bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
+                      bool writeThrough) {
+  if (path == nullptr || path[0] == 0) return false;
+  TextBuffer temporary;
+  CopyBounded(temporary, kTextCapacity, path);
+  if (AppendBounded(temporary, kTextCapacity, u".new") != kTextOk) {
+    return WritePieces(path, pieces, pieceCount, writeThrough);
+  }
+  const uint32_t moveFlags =
+      plat::kMoveFileReplaceExisting | (writeThrough ? plat::kMoveFileWriteThrough : 0);
+  if (!WritePieces(temporary, pieces, pieceCount, writeThrough) ||
+      !plat::MoveFileExW(temporary, path, moveFlags)) {
+    plat::DeleteFileW(temporary);
+    return false;
+  }
+  return true;
 }

@@ -12,15 +12,31 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile);
 // Creates a missing file holding only the UTF-16LE byte-order mark, so the
 // profile functions store its text as UTF-16.
 void CreateUnicodeFile(const char16_t* path);
-uint32_t FileSizeOf(const char16_t* path);
-bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count);
+// Low 32 bits of the size, 0 when the file cannot be opened; the high 32
+// bits into *high when given (0 when it cannot be opened).
+uint32_t FileSizeOf(const char16_t* path, uint32_t* high = nullptr);
+// One read of up to count bytes; true once the file was opened, however many
+// bytes arrived (their number into *delivered when given).
+bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count,
+                   uint32_t* delivered = nullptr);
+
 // Reads the whole file, all 64 bits of its size, into a new block from
 // std::malloc. False, with nothing kept, when the file is missing, empty or
 // unreadable, holds more than `limit` bytes, or memory runs out.
 bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* size);
-// Replaces the file's contents in one step: the bytes go to a temporary file
-// beside it, flushed to disk, which then takes the file's place. When any
-// step fails the temporary file is removed and the file is left as it was.
-bool ReplaceFileWhole(const char16_t* path, const char* bytes, size_t size);
+
+// A run of bytes of a file's new contents.
+struct FilePiece {
+  const void* bytes;
+  uint64_t count;
+};
+// Replaces the file with the pieces, one after another. They are written to
+// a temporary file beside it, which then takes its place, so the file is
+// either replaced whole or left as it was; when the temporary name does not
+// fit a path, the file is rewritten directly. False when it was not replaced.
+// With writeThrough the new contents are flushed to the disk before they
+// take the file's place, and the move returns once it is on the disk.
+bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
+                      bool writeThrough = false);
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,
                          const char16_t* file);

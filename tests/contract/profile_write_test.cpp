@@ -140,6 +140,16 @@ TEST(ProfileWrite, RemovingFromMissingFileCreatesIt) {
   EXPECT_EQ(ReadBytes(noKey), "");
 }
 
+// Values such as watermark style texts end in a blank; a read trims it.
+TEST(ProfileWrite, ValueKeepsItsTrailingBlanks) {
+  std::u16string file = ScratchPath(u"trailing.ini");
+  ASSERT_TRUE(Write(file, u"S", u"style", u"bold, "));
+  ASSERT_TRUE(Write(file, u"S", u"next", u"1"));
+  EXPECT_EQ(Show(ReadString(file, u"S", u"style")), "bold,");
+  OVRIX_KNOWN_WINE_DIFFERENCE("Wine drops the blanks at the end of a value it creates");
+  EXPECT_EQ(ReadBytes(file), "[S]\r\nstyle=bold, \r\nnext=1\r\n");
+}
+
 TEST(ProfileWrite, BytesBeforeTheFirstHeaderAreKept) {
   const std::string head = "Data \0 before\r\n"s;
   std::u16string file = PutProfile(u"head.ini", head + "[S]\r\nk=1\r\n");

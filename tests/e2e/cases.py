@@ -513,3 +513,10 @@ CASES += [
 # Every setting key of the settings store, one row each (key_cases.py).
 from key_cases import KEY_CASES  # noqa: E402
 CASES += KEY_CASES
+# The watermark keys and watermark.ini (watermark_cases.py).
+from watermark_cases import WATERMARK_CASES  # noqa: E402
+CASES += WATERMARK_CASES
+
+# The e-mail keys and their files (email_cases.py).
+from email_cases import EMAIL_CASES  # noqa: E402
+CASES += EMAIL_CASES

@@ -184,7 +184,7 @@ KEY_REFERENCE = os.path.join(ROOT, "docs", "setting-keys.md")
 KEY_TABLE = os.path.join(ROOT, "src", "cfg", "setting_keys.cpp")
 # Families whose keys change printer objects or files of their own: their
 # rows belong to other tables.
-OTHER_FAMILIES = ("printer.", "email.", "watermark.", "printerredirection.", "gpd.")
+OTHER_FAMILIES = ("printer.", "watermark.", "printerredirection.", "gpd.")
 
 
 def read_text(path):
@@ -209,10 +209,11 @@ def table_keys(text):
 
 
 def missing_keys(reference=KEY_REFERENCE, source=KEY_TABLE):
-    """Keys of the settings store (neither device, feature nor printer
-    description keys) that KEY_ROWS lacks, compared without regard to case as
-    the tool compares them."""
+    """Keys of the settings store and e-mail keys (neither device, other
+    feature nor printer description keys) that KEY_ROWS and EMAIL_KEYS lack,
+    compared without regard to case as the tool compares them."""
+    from email_cases import EMAIL_KEYS  # the e-mail keys' rows live in their own module
     wanted = reference_keys(read_text(reference)) | table_keys(read_text(source))
-    have = {row[0].casefold() for row in KEY_ROWS}
+    have = {row[0].casefold() for row in KEY_ROWS} | {k.casefold() for k in EMAIL_KEYS}
     return sorted(k for k in wanted
                   if not k.startswith(OTHER_FAMILIES) and k.casefold() not in have)

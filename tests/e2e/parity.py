@@ -45,6 +45,9 @@ TIDY_GENERAL_INI = ("; written by hand\r\n[general]\r\n; status dialog\r\nopacit
 ANSI_DEFAULT_SAVE_INI = ("[save]\r\nfolder=D:\\Ablage f\u00fcr Faxe\\\r\nfilename=fax\r\n").encode("cp1252")
 UTF16_DEFAULT_TEXT_INI = "\ufeff[text]\r\nfile=D:\\Text\\\r\nencoding=1\r\n".encode("utf-16-le")
 DEFAULT_FOLDER = "%PROGRAMFILES%\\" + table.PRODUCT + "\\default\\"
+UTF8_EMAIL_BODY = "\ufeffSehr geehrte Damen und Herren,\r\nanbei das Fax. \u20ac".encode("utf-8")
+FOREIGN_EMAIL_INI = ("\ufeff[email]\r\nbcc=hidden@example.com\r\nmethod=7\r\nport=465\r\n"
+                     "password=hand written\r\n[other]\r\nkey=value\r\n").encode("utf-16-le")
 
 SEQUENCES = [
     {"name": "first save on a printer without files, then keys of other files",
@@ -73,7 +76,20 @@ SEQUENCES = [
      "runs": [[QX, "save.folder=D:\\Faxes\\"], [QX, "image.qfactor=90"], [QX, "general.opacity=50"],
               [QX, "tiff.fileformat=3"]],
      "layout": {"image.ini": REWRITE}},
+    {"name": "e-mail keys on a printer without email.ini, its UTF-8 message file handed on",
+     "prep": table.prep_settings() + [("file", table.in_printer("emailbody.txt"), UTF8_EMAIL_BODY)],
+     "runs": [[QX, "email.port=587"], [QX, "email.password=S3cret pass"],
+              [QX, "email.to=a@x.org; b@y.org"], [QX, "email.maxsize=99"], [QX, "email.method=7"],
+              [QX, "email.subject=Fax [%DocName]"], [QX, "email.password=" + "q" * 94]]},
+    {"name": "e-mail keys on an email.ini with keys of other programs, then a new message",
+     "prep": table.prep_settings() + [("file", table.in_printer("email.ini"), FOREIGN_EMAIL_INI)],
+     "runs": [[QX, "email.servername=smtp.example.com"], [QX, "email.body=Hello"],
+              [QX, "email.enable=1"], [QX, "email.body="]]},
 ]
+
+# The watermark keys (watermark_cases.py).
+from watermark_cases import PARITY_SEQUENCES as WATERMARK_SEQUENCES  # noqa: E402
+SEQUENCES += WATERMARK_SEQUENCES
 
 
 def as_row(sequence):

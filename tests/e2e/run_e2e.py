@@ -33,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import cases as table  # noqa: E402
 import key_cases  # noqa: E402  (after cases, which appends its cases)
+import watermark_cases  # noqa: E402
 
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 WINE_RUN = os.path.join(os.path.dirname(HERE), "wine", "wine-run.sh")
@@ -531,7 +532,7 @@ def main():
     started = time.monotonic()
     passed = failed = skipped = 0
     # Every key of the settings store has its row in key_cases.py.
-    missing = key_cases.missing_keys()
+    missing = key_cases.missing_keys() + watermark_cases.missing_keys()
     if missing:
         print("FAIL key table: no end-to-end row in key_cases.py for " + ", ".join(missing))
         failed += 1

@@ -15,17 +15,14 @@
 // deforientation, colormode, defcolormode), then the eight texts (UTF-8)
 // separated by the byte 0x1F, then the byte 0x1E and the template bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
+#include "fuzz_machine.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
-#include "platform/platform.h"
 #include "printer/gpd_generator.h"
 
 namespace {
@@ -33,37 +30,27 @@ namespace {
 constexpr char16_t kGpdPath[] = u"C:\\drivers\\fuzz.gpd";
 constexpr size_t kFields = 8;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "gpd_generator_fuzz: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void Fail(const char* what) { fuzz_machine::Fail("gpd_generator_fuzz", what, nullptr); }
 
-// The machine, made once for the whole run; the description file's host path.
+// The machine (fuzz_machine.h), made once for the run; the description
+// file's host path.
 const std::string& SetUpMachine() {
   static const std::string host = [] {
-    char pattern[] = "/dev/shm/ovrix-gpd-fuzz-XXXXXX";
-    char fallback[] = "/tmp/ovrix-gpd-fuzz-XXXXXX";
-    const char* root = mkdtemp(pattern) != nullptr ? pattern : mkdtemp(fallback);
-    if (root == nullptr) Fail("mkdtemp");
-    static const std::string made = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    setenv("OVRIXEMU_ROOT", root, 1);
-    emu::ResetRoot();
-    if (!plat::MachineInit()) Fail("MachineInit");
-    std::filesystem::create_directories(std::string(root) + "/drive_c/drivers");
+    fuzz_machine::MakeMachine("gpd_generator_fuzz");
     std::string path;
     if (!emu::ToHostPath(kGpdPath, &path)) Fail("path");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    emu::NoteTreeChanged();
     return path;
   }();
   return host;
 }
 
+// Places the template behind the emulation's back, and tells it so.
 void PutBytes(const std::string& host, std::string_view bytes) {
   std::ofstream(host, std::ios::binary | std::ios::trunc).write(bytes.data(),
                                                                  static_cast<std::streamsize>(bytes.size()));
+  emu::NoteTreeChanged();
 }
 
 std::string GetBytes(const std::string& host) {

@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "fuzz_machine.h"
 #include "platform/emu/emu.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -53,19 +54,9 @@ static_assert(std::size(kFiles) == 11);
   std::abort();
 }
 
-// Host folder of a printer's settings files (created by the lookup).
-std::string HostFolder(const char16_t* printer) {
-  TextBuffer path;
-  GetPrinterFilePath(printer, u"save.ini", path);
-  std::string host;
-  if (path[0] == 0 || !emu::ToHostPath(path, &host)) Fail("printer folder", nullptr);
-  return std::filesystem::path(host).parent_path().string();
-}
-
-// The machine and the two printer folders, made once for the whole run. The
-// emulation runs with its run cache on, as in the tool's own process: it then
-// maps each path once instead of on every call, and a stale answer would
-// show as a record that does not load back.
+// The machine and the two printer folders, made once for the whole run
+// (fuzz_machine.h). The run cache maps each path once instead of on every
+// call, and a stale answer would show as a record that does not load back.
 struct Machine {
   std::string fuzzedFolder;
   std::string cleanFolder;
@@ -73,35 +64,14 @@ struct Machine {
 
 const Machine& SetUpMachine() {
   static const Machine machine = [] {
-    // In memory where the host offers it: every save rewrites files whole.
-    char pattern[] = "/dev/shm/ovrix-settings-fuzz-XXXXXX";
-    char fallback[] = "/tmp/ovrix-settings-fuzz-XXXXXX";
-    const char* root = mkdtemp(pattern) != nullptr ? pattern : mkdtemp(fallback);
-    if (root == nullptr) Fail("mkdtemp", fallback);
-    static const std::string made = root;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(made, ignored);
-    });
-    setenv("OVRIXEMU_ROOT", root, 1);
-    emu::ResetRoot();
-    if (!plat::MachineInit()) Fail("MachineInit", root);
-    emu::EnableRunCache(true);
-    return Machine{HostFolder(kFuzzed), HostFolder(kClean)};
+    fuzz_machine::MakeMachine("settings_fuzz");
+    return Machine{fuzz_machine::PrinterHostFolder("settings_fuzz", kFuzzed),
+                   fuzz_machine::PrinterHostFolder("settings_fuzz", kClean)};
   }();
   return machine;
 }
 
-// Removes the folder's files on the host, behind the emulation's back, and
-// tells the emulation so.
-void EmptyFolder(const std::string& folder) {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
-  std::filesystem::create_directories(folder, ignored);
-  emu::NoteTreeChanged();
-}
+using fuzz_machine::EmptyFolder;
 
 // ---- the one change ---------------------------------------------------------
 

@@ -55,15 +55,21 @@ TEST_F(ProfileLayout, WritesMatchTheGoldenFiles) {
 
 TEST_F(ProfileLayout, WriteThatChangesNothingLeavesTheFileAlone) {
   const std::u16string file = u"C:\\layout\\same.ini";
-  PutFile(file, "[S]\r\nk = \"q\"  \r\n");
+  PutFile(file, "[S]\r\nk = \"q\"  \r\nstyle=tile \r\n");
   struct stat before {};
   ASSERT_EQ(stat(HostPath(file).c_str(), &before), 0);
   ASSERT_TRUE(plat::WritePrivateProfileStringW(u"s", u"K", u"\"q\"", file.c_str()));
   ASSERT_TRUE(plat::WritePrivateProfileStringW(u"S", u"none", nullptr, file.c_str()));
+  // A value ending in a blank reads back without it, but the line already
+  // holds exactly what the write would put there.
+  ASSERT_TRUE(plat::WritePrivateProfileStringW(u"S", u"style", u"tile ", file.c_str()));
   struct stat after {};
   ASSERT_EQ(stat(HostPath(file).c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced";
-  EXPECT_EQ(FileBytes(file), "[S]\r\nk = \"q\"  \r\n");
+  EXPECT_EQ(FileBytes(file), "[S]\r\nk = \"q\"  \r\nstyle=tile \r\n");
+  // Another number of blanks is a change.
+  ASSERT_TRUE(plat::WritePrivateProfileStringW(u"S", u"style", u"tile  ", file.c_str()));
+  EXPECT_EQ(FileBytes(file), "[S]\r\nk = \"q\"  \r\nstyle=tile  \r\n");
 }
 
 TEST_F(ProfileLayout, Utf16TextWithOddByteCount) {

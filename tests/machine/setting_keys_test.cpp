@@ -15,35 +15,16 @@
 #include "cfg/run.h"
 #include "cfg/run_state.h"
 #include "cfg/setting_keys.h"
-#include "machine_fixture.h"
+#include "printer_runs_fixture.h"
 #include "store/locations.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr char16_t kPrinter[] = u"Qx Fax";
-
 std::string Narrow(const std::u16string& text) { return emu::ToUtf8(text.c_str()); }
 
-class SettingKeyRuns : public EmulatedMachine {
+class SettingKeyRuns : public ProductPrinterRuns {
  protected:
-  void SetUp() override {
-    EmulatedMachine::SetUp();
-    AddPrinter(kPrinter, "qxfax.gpd");
-  }
-
-  // One run of the tool with the printer and one assignment.
-  static int Run(const std::u16string& assignment) {
-    const std::u16string line = u"ovrixcfg.exe \"Qx Fax\" " + assignment;
-    return RunCommandLine(line.c_str());
-  }
-
-  static std::u16string PrinterFile(const char16_t* file) {
-    TextBuffer path;
-    GetPrinterFilePath(kPrinter, file, path);
-    return path;
-  }
-
   // A value as the profile functions read it back; "<missing>" without key.
   static std::u16string Value(const char16_t* file, const char16_t* section,
                               const char16_t* key) {
@@ -198,6 +179,8 @@ TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
 // Keys that have runs of their own below.
 const char16_t* const kKeysWithOwnTests[] = {u"general.hideui", u"general.stsdialogpos",
                                              u"general.sentineltemplate", u"copy.ini"};
+// Key families whose runs have a test file of their own.
+const char16_t* const kFamiliesWithOwnTests[] = {u"email.", u"watermark."};
 
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;
@@ -208,7 +191,9 @@ TEST_F(SettingKeyRuns, EveryRowHasARun) {
         std::any_of(std::begin(kPlainCases), std::end(kPlainCases),
                     [&](const PlainCase& c) { return key == c.key; }) ||
         std::any_of(std::begin(kKeysWithOwnTests), std::end(kKeysWithOwnTests),
-                    [&](const char16_t* k) { return key == k; });
+                    [&](const char16_t* k) { return key == k; }) ||
+        std::any_of(std::begin(kFamiliesWithOwnTests), std::end(kFamiliesWithOwnTests),
+                    [&](const char16_t* f) { return key.rfind(f, 0) == 0; });
     EXPECT_TRUE(covered) << Narrow(key) << " has no run";
   }
 }

@@ -50,6 +50,14 @@ std::u16string EntryText(const char16_t* key, const char16_t* value) {
   return text;
 }
 
+// Whether a write of newValue leaves the entry as it stands: the value read
+// back is the same, or the edit would put back the very text it replaces (a
+// value ending in blanks, which reads back without them).
+bool HoldsValue(const File& file, const Line& line, std::u16string_view newValue) {
+  if (!line.hasValue) return false;
+  return ValueOf(file, line) == newValue || Span(file, line.valueBegin, line.contentEnd) == newValue;
+}
+
 // The edit that sets key=value in the section (which exists); false when the
 // key already holds exactly that value.
 bool SetInSection(const File& file, uint32_t s, const char16_t* key, const char16_t* value,
@@ -58,7 +66,7 @@ bool SetInSection(const File& file, uint32_t s, const char16_t* key, const char1
   int32_t found = FindKey(file, s, Trim(key));
   if (found >= 0) {
     const Line& line = file.lines[static_cast<uint32_t>(found)];
-    if (line.hasValue && ValueOf(file, line) == newValue) return false;
+    if (HoldsValue(file, line, newValue)) return false;
     if (line.hasValue) {
       *edit = Edit{line.valueBegin, line.contentEnd, std::u16string(newValue)};
     } else {

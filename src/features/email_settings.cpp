@@ -1,0 +1,318 @@
+// The e-mail record: its loader (emailbody.txt in any of four encodings,
+// then email.ini key by key with the rules after loading), its writer, the
+// message file writer and the setting-key handlers.
+#include "features/email_settings.h"
+
+#include <bit>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <utility>
+
+#include "cfg/direct_writes.h"
+#include "cfg/run_state.h"
+#include "features/password_scramble.h"
+#include "platform/platform.h"
+#include "store/locations.h"
+#include "store/settings_writers.h"
+#include "util/files.h"
+#include "util/log.h"
+
+// The message text is used and written as it lies in memory: UTF-16LE.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+using E = EmailRecord;
+
+constexpr const char16_t* kEmailFile = u"email.ini";
+constexpr const char16_t* kBodyFile = u"emailbody.txt";
+constexpr const char16_t* kSection = u"email";
+
+enum class Kind : uint8_t { kInteger, kText, kPassword };
+enum class Written : bool { kNo, kYes };
+
+// One key of section email: its field, the value without the key, and
+// whether the writer writes it back.
+struct EmailKey {
+  const char16_t* key;
+  Kind kind;
+  int32_t E::*integer;
+  TextBuffer E::*text;
+  int32_t defaultValue;
+  Written written;
+};
+
+constexpr EmailKey Int(const char16_t* key, int32_t E::*field, int32_t defaultValue, Written w) {
+  return {key, Kind::kInteger, field, nullptr, defaultValue, w};
+}
+constexpr EmailKey Text(const char16_t* key, TextBuffer E::*field, Written w) {
+  return {key, Kind::kText, nullptr, field, 0, w};
+}
+constexpr EmailKey Password(const char16_t* key, TextBuffer E::*field, Written w) {
+  return {key, Kind::kPassword, nullptr, field, 0, w};
+}
+
+constexpr Written W = Written::kYes;
+constexpr Written N = Written::kNo;
+
+// In the order the loader reads them; the written ones in the order the
+// writer writes them.
+constexpr EmailKey kEmailKeys[] = {
+    Int(u"enable", &E::enable, 0, W),
+    Int(u"method", &E::method, 0, W),
+    Int(u"port", &E::port, 25, W),
+    Text(u"from", &E::from, W),
+    Text(u"to", &E::to, W),
+    Text(u"cc", &E::cc, W),
+    Text(u"bcc", &E::bcc, N),
+    Text(u"displayname", &E::displayname, W),
+    Text(u"servername", &E::servername, W),
+    Text(u"username", &E::username, W),
+    Password(u"password", &E::password, W),
+    Text(u"profile", &E::profile, W),
+    Int(u"priority", &E::priority, 0, W),
+    Int(u"ssl", &E::ssl, 0, W),
+    Int(u"auth", &E::auth, 2, W),
+    Int(u"mime", &E::mime, 1, N),
+    Int(u"html", &E::html, 0, N),
+    Int(u"encoding", &E::encoding, 21, W),
+    Text(u"subject", &E::subject, W),
+    Int(u"autoconnect", &E::autoconnect, 0, N),
+    Text(u"attach", &E::attach, N),
+    Int(u"zip", &E::zip, 1, W),
+    Int(u"maxsize", &E::maxsize, 5, W),
+    Int(u"maxfiles", &E::maxfiles, 100, N),
+    Int(u"deletefiles", &E::deletefiles, 0, W),
+    Int(u"mxautosettings", &E::mxautosettings, 1, N),
+    Int(u"interactive", &E::interactive, 0, N),
+    Int(u"sharedsession", &E::sharedsession, 1, W),
+    Int(u"resolve", &E::resolve, 0, N),
+};
+
+constexpr size_t CountWritten() {
+  size_t count = 0;
+  for (const EmailKey& row : kEmailKeys) count += row.written == W ? 1 : 0;
+  return count;
+}
+static_assert(CountWritten() == 20);
+
+constexpr uint32_t kLargestMaxSize = 10;
+constexpr uint32_t kLargestEncoding = 22;
+constexpr uint32_t kLargestMaxFiles = 500;
+
+// Room in the block for a message file of size bytes: its bytes, four zero
+// bytes behind them and their conversion to UTF-16 (at most one unit per
+// byte), with space to spare.
+uint64_t BodyRoom(uint32_t size) { return 3ull * size + 256; }
+
+// ---- loading ----------------------------------------------------------------------
+
+void SetDefaults(EmailRecord* record) {
+  for (const EmailKey& row : kEmailKeys) {
+    if (row.kind == Kind::kInteger) {
+      record->*row.integer = row.defaultValue;
+    } else {
+      (record->*row.text)[0] = 0;
+    }
+  }
+}
+
+void ReadKeys(EmailRecord* record, const char16_t* path) {
+  for (const EmailKey& row : kEmailKeys) {
+    if (row.kind == Kind::kInteger) {
+      record->*row.integer =
+          static_cast<int32_t>(plat::GetPrivateProfileIntW(kSection, row.key, row.defaultValue, path));
+      continue;
+    }
+    char16_t* field = record->*row.text;
+    plat::GetPrivateProfileStringW(kSection, row.key, u"", field, kTextCapacity, path);
+    plat::PathRemoveBlanksW(field);
+    if (row.kind == Kind::kPassword) {
+      TextBuffer stored;
+      CopyBounded(stored, kTextCapacity, field);
+      UnscramblePassword(stored, field);
+    }
+  }
+}
+
+// Values compared as unsigned numbers, so negative ones take the bound.
+void CapUnsigned(int32_t* value, uint32_t bound) {
+  if (static_cast<uint32_t>(*value) > bound) *value = static_cast<int32_t>(bound);
+}
+
+void ApplyRules(EmailRecord* r) {
+  if (r->method < 0 || r->method > 2) r->method = 0;
+  if (r->priority < 0 || r->priority > 3) r->priority = 0;
+  if (r->auth < 0 || r->auth > 4) r->auth = 2;
+  CapUnsigned(&r->maxsize, kLargestMaxSize);
+  if (r->method == 0 && r->mxautosettings != 0) {
+    r->port = 25;
+    r->ssl = 0;
+    r->auth = 0;
+  }
+  CapUnsigned(&r->encoding, kLargestEncoding);
+  CapUnsigned(&r->maxfiles, kLargestMaxFiles);
+}
+
+// count bytes of 8-bit text in a code page, converted into out (room for
+// count units); the body stays absent when they do not convert.
+void ConvertBody(EmailRecord* record, uint32_t codePage, const unsigned char* bytes,
+                 uint32_t count, char16_t* out) {
+  if (count == 0) {
+    record->body = out;
+    return;
+  }
+  if (count > INT_MAX) return;
+  const int units = plat::MultiByteToWideChar(codePage, reinterpret_cast<const char*>(bytes),
+                                              static_cast<int>(count), out, static_cast<int>(count));
+  if (units <= 0) return;
+  record->body = out;
+  record->bodyLength = static_cast<size_t>(units);
+}
+
+// The size bytes of the message file at raw, with four zero bytes behind
+// them, decoded by their mark. A UTF-16 file of odd length ends in a byte
+// without a partner; the zero byte behind it completes its last unit.
+void DecodeBody(EmailRecord* record, unsigned char* raw, uint32_t size) {
+  char16_t* converted = reinterpret_cast<char16_t*>(raw + ((uint64_t{size} + 5) & ~uint64_t{1}));
+  switch (EncodingFromMark(raw, size)) {
+    case TextEncoding::kUtf8:
+      ConvertBody(record, plat::kCpUtf8, raw + 3, size - 3, converted);
+      return;
+    case TextEncoding::kUtf16Be:
+      for (uint32_t i = 2; i < size; i += 2) std::swap(raw[i], raw[i + 1]);
+      break;
+    case TextEncoding::kUtf16Le:
+      record->bodyFileIsUtf16Le = size % 2 == 0;
+      break;
+    case TextEncoding::kAnsi:
+      ConvertBody(record, plat::kCpAcp, raw, size, converted);
+      return;
+  }
+  record->body = reinterpret_cast<const char16_t*>(raw + 2);
+  record->bodyLength = (size - 1) / 2;
+}
+
+// Reads the message file whole into the block behind the record; a file
+// that cannot be read whole leaves the body absent.
+void ReadBody(EmailRecord* record, const char16_t* path, uint32_t size) {
+  if (size == 0) return;
+  unsigned char* raw = reinterpret_cast<unsigned char*>(record + 1);
+  uint32_t delivered = 0;
+  if (!ReadFileBytes(path, raw, size, &delivered) || delivered != size) return;
+  std::memset(raw + size, 0, 4);
+  DecodeBody(record, raw, size);
+}
+
+// ---- handlers -----------------------------------------------------------------------
+
+void SetPassword(EmailRecord* record, const char16_t* value) {
+  CopyBounded(record->password, kTextCapacity, value);
+}
+
+void SetMaxSize(EmailRecord* record, const char16_t* value) {
+  record->maxsize = ParseInteger(value);
+  CapUnsigned(&record->maxsize, kLargestMaxSize);
+}
+
+void ReportRefusedPassword() {
+  DebugPrint(u"emailcfg: password longer than %d characters not stored",
+             static_cast<int32_t>(kLongestScrambledPassword));
+}
+
+}  // namespace
+
+EmailRecord* LoadEmailSettings(const char16_t* printerName) {
+  TextBuffer iniPath;
+  TextBuffer bodyPath;
+  GetPrinterFilePath(printerName, kEmailFile, iniPath);
+  GetPrinterFilePath(printerName, kBodyFile, bodyPath);
+  const bool bodyThere = FileExists(bodyPath);
+  uint32_t sizeHigh = 0;
+  const uint32_t size = bodyThere ? FileSizeOf(bodyPath, &sizeHigh) : 0;
+  // A file of 4 GB or more is never read: a part of it handed on would
+  // replace the whole.
+  const bool readable = sizeHigh == 0;
+  const uint64_t total = sizeof(EmailRecord) + (bodyThere ? BodyRoom(readable ? size : 0) : 0);
+  void* block = ::operator new(static_cast<size_t>(total), std::nothrow);
+  if (block == nullptr) {
+    DebugPrint(u"emailcfg: HeapAlloc=NULL");
+    return nullptr;
+  }
+  auto* record = new (block) EmailRecord{};
+  if (bodyThere && readable) ReadBody(record, bodyPath, size);
+  SetDefaults(record);
+  if (!FileExists(iniPath)) return record;
+  ReadKeys(record, iniPath);
+  ApplyRules(record);
+  return record;
+}
+
+void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record,
+                       const char16_t* body, size_t bodyLength) {
+  if (body != nullptr) WriteEmailBody(printerName, body, bodyLength);
+  TextBuffer path;
+  GetPrinterFilePath(printerName, kEmailFile, path);
+  if (path[0] == 0) return;
+  for (const EmailKey& row : kEmailKeys) {
+    if (row.written == N) continue;
+    if (row.kind == Kind::kInteger) {
+      WriteProfileInteger(kSection, row.key, record.*row.integer, path);
+    } else if (row.kind == Kind::kText) {
+      WriteSettingText(kSection, row.key, record.*row.text, path);
+    } else {
+      TextBuffer stored;
+      if (ScramblePassword(record.*row.text, stored)) {
+        WriteSettingText(kSection, row.key, stored, path);
+      } else {
+        ReportRefusedPassword();
+      }
+    }
+  }
+}
+
+void WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength) {
+  if (body == nullptr) return;
+  TextBuffer path;
+  GetPrinterFilePath(printerName, kBodyFile, path);
+  if (path[0] == 0) return;
+  static const unsigned char kMark[2] = {0xFF, 0xFE};
+  const FilePiece pieces[] = {{kMark, sizeof kMark}, {body, 2 * uint64_t{bodyLength}}};
+  ReplaceFileWhole(path, pieces, std::size(pieces));
+}
+
+void ReleaseEmailSettings(EmailRecord* record) {
+  if (record == nullptr) return;
+  record->~EmailRecord();
+  ::operator delete(record);
+}
+
+// The body goes back as it was loaded, so no key loses or changes the
+// message text; a file that already holds it as written is left alone.
+void ChangeEmailSettings(EmailChange change, const char16_t* value) {
+  if (value == nullptr) return;
+  EmailRecord* record = LoadEmailSettings(g_printerName);
+  if (record == nullptr) return;
+  change(record, value);
+  const char16_t* body = record->bodyFileIsUtf16Le ? nullptr : record->body;
+  SaveEmailSettings(g_printerName, *record, body, record->bodyLength);
+  ReleaseEmailSettings(record);
+}
+
+void HandleEmailMaxSize(int32_t, const char16_t* value) { ChangeEmailSettings(SetMaxSize, value); }
+
+void HandleEmailPassword(int32_t, const char16_t* value) {
+  if (value == nullptr) return;
+  if (TextLength(value, kTextCapacity) > kLongestScrambledPassword) {
+    ReportRefusedPassword();
+    return;
+  }
+  ChangeEmailSettings(SetPassword, value);
+}
+
+void HandleEmailBody(int32_t, const char16_t* value) {
+  if (value == nullptr) return;
+  WriteEmailBody(g_printerName, value, TextLength(value, kTextCapacity));
+}

@@ -1,0 +1,268 @@
+// watermark.ini: the list of ten watermarks, read and written key by key in
+// one fixed order through the profile functions, the rules a loaded entry
+// is brought into line with, and the setting keys that change one entry.
+#include "features/watermarks.h"
+
+#include <iterator>
+#include <new>
+
+#include "cfg/run_state.h"
+#include "features/watermark_style.h"
+#include "platform/platform.h"
+#include "store/locations.h"
+#include "store/settings_writers.h"
+#include "util/files.h"
+#include "util/numbers.h"
+
+namespace {
+
+using E = WatermarkEntry;
+
+constexpr const char16_t* kWatermarkFile = u"watermark.ini";
+constexpr const char16_t* kMasterSection = u"watermark";
+constexpr const char16_t* kEntrySection = u"watermark_%d";
+
+enum class KeyKind : uint8_t { kInteger, kText, kStyle, kColor };
+
+// One key of a watermark_N section. Integers name their field and the value
+// a missing key gives; texts name their field.
+struct EntryKey {
+  const char16_t* name;
+  KeyKind kind;
+  int32_t E::*integer;
+  TextBuffer E::*text;
+  int32_t missingKeyValue;
+};
+
+constexpr EntryKey Integer(const char16_t* name, int32_t E::*field, int32_t missingKeyValue) {
+  return {name, KeyKind::kInteger, field, nullptr, missingKeyValue};
+}
+constexpr EntryKey Text(const char16_t* name, TextBuffer E::*field) {
+  return {name, KeyKind::kText, nullptr, field, 0};
+}
+constexpr EntryKey Styled(const char16_t* name, KeyKind kind) {
+  return {name, kind, nullptr, nullptr, 0};
+}
+
+// The keys of a section in the order they are read and written. colour comes
+// after type, since an empty colour means something else for an image.
+constexpr EntryKey kEntryKeys[] = {
+    Integer(u"enable", &E::enable, 0),
+    Text(u"displayname", &E::displayname),
+    Integer(u"type", &E::type, kWatermarkText),
+    Text(u"watermark", &E::watermark),
+    Text(u"pagerange", &E::pagerange),
+    Text(u"font", &E::font),
+    Integer(u"size", &E::size, 0),
+    Integer(u"opacity", &E::opacity, 100),
+    Integer(u"position", &E::position, 0),
+    Styled(u"style", KeyKind::kStyle),
+    Styled(u"color", KeyKind::kColor),
+    Integer(u"offsetx", &E::offsetx, 0),
+    Integer(u"offsety", &E::offsety, 0),
+    Integer(u"angle", &E::angle, 0),
+};
+static_assert(std::size(kEntryKeys) == 14);
+
+// Bounds of the rules after loading, compared as unsigned numbers (so a
+// negative value counts as above every upper bound).
+constexpr uint32_t kMaximumOpacity = 100;
+constexpr uint32_t kMaximumPosition = 10;
+constexpr uint32_t kMinimumSize = 8;
+constexpr uint32_t kMaximumSize = 400;
+constexpr uint32_t kMaximumAngle = 360;
+
+void SetMissingFileDefaults(WatermarkEntry* entry) {
+  *entry = WatermarkEntry{};
+  entry->size = 10;
+  entry->opacity = 100;
+  entry->position = 6;
+}
+
+// Tiled or stretched images are never rotated; tile-x and tile-y may be.
+bool IsUnrotatedLayout(int32_t style) {
+  return style == kStyleTile || style == kStyleStretchedToWidth ||
+         style == kStyleStretchedToHeight || style == kStyleStretchedToFit;
+}
+
+void LimitAbove(int32_t* value, uint32_t maximum) {
+  if (static_cast<uint32_t>(*value) > maximum) *value = static_cast<int32_t>(maximum);
+}
+
+void ReadTrimmedText(const char16_t* section, const char16_t* key, const char16_t* path,
+                     char16_t* out) {
+  plat::GetPrivateProfileStringW(section, key, u"", out, kTextCapacity, path);
+  plat::PathRemoveBlanksW(out);
+}
+
+void ReadEntry(const char16_t* section, const char16_t* path, WatermarkEntry* entry) {
+  for (const EntryKey& key : kEntryKeys) {
+    TextBuffer text;
+    switch (key.kind) {
+      case KeyKind::kInteger:
+        entry->*key.integer = static_cast<int32_t>(
+            plat::GetPrivateProfileIntW(section, key.name, key.missingKeyValue, path));
+        break;
+      case KeyKind::kText:
+        ReadTrimmedText(section, key.name, path, entry->*key.text);
+        break;
+      case KeyKind::kStyle:
+        ReadTrimmedText(section, key.name, path, text);
+        ParseWatermarkStyle(text, entry);
+        break;
+      case KeyKind::kColor:
+        ReadTrimmedText(section, key.name, path, text);
+        ParseWatermarkColor(text, entry);
+        break;
+    }
+  }
+  ApplyWatermarkRules(entry);
+}
+
+void WriteEntry(const char16_t* section, const char16_t* path, const WatermarkEntry& entry) {
+  for (const EntryKey& key : kEntryKeys) {
+    TextBuffer text;
+    switch (key.kind) {
+      case KeyKind::kInteger:
+        WriteProfileInteger(section, key.name, entry.*key.integer, path);
+        break;
+      case KeyKind::kText:
+        WriteSettingText(section, key.name, entry.*key.text, path);
+        break;
+      case KeyKind::kStyle:
+        BuildWatermarkStyle(entry, text, kTextCapacity);
+        WriteSettingText(section, key.name, text, path);
+        break;
+      case KeyKind::kColor:
+        BuildWatermarkColor(entry, text, kTextCapacity);
+        WriteSettingText(section, key.name, text, path);
+        break;
+    }
+  }
+}
+
+void SectionName(int32_t number, char16_t* out) {
+  FormatBounded(out, kTextCapacity, kEntrySection, number);
+}
+
+// ---- handlers ---------------------------------------------------------------
+
+// Takes the value as the style and colour parsers do.
+using ChangeEntry = void (*)(const char16_t* value, WatermarkEntry* entry);
+
+template <int32_t E::*Field>
+void SetInteger(const char16_t* value, WatermarkEntry* entry) {
+  entry->*Field = ParseInteger(value);
+}
+
+template <TextBuffer E::*Field>
+void SetText(const char16_t* value, WatermarkEntry* entry) {
+  CopyBounded(entry->*Field, kTextCapacity, value);
+}
+
+// Load, change entry instance + 1, save, release. An instance outside 0..9
+// names no entry and changes nothing.
+void ChangeWatermark(int32_t instance, const char16_t* value, ChangeEntry change) {
+  if (instance < 0 || instance >= kWatermarkCount || value == nullptr) return;
+  WatermarkList* list = LoadWatermarks(g_printerName);
+  if (list == nullptr) return;
+  change(value, &list->entries[instance]);
+  SaveWatermarks(g_printerName, *list);
+  ReleaseWatermarks(list);
+}
+
+}  // namespace
+
+void ApplyWatermarkRules(WatermarkEntry* entry) {
+  if (entry->type != kWatermarkText && entry->type != kWatermarkImage) entry->type = kWatermarkText;
+  LimitAbove(&entry->opacity, kMaximumOpacity);
+  LimitAbove(&entry->position, kMaximumPosition);
+  if (static_cast<uint32_t>(entry->size) < kMinimumSize) entry->size = kMinimumSize;
+  LimitAbove(&entry->size, kMaximumSize);
+  LimitAbove(&entry->angle, kMaximumAngle);
+  if (entry->type == kWatermarkImage && IsUnrotatedLayout(entry->style)) entry->angle = 0;
+}
+
+WatermarkList* LoadWatermarks(const char16_t* printerName) {
+  auto* list = new (std::nothrow) WatermarkList;
+  if (list == nullptr) return nullptr;
+  for (WatermarkEntry& entry : list->entries) SetMissingFileDefaults(&entry);
+  TextBuffer path;
+  GetPrinterFilePath(printerName, kWatermarkFile, path);
+  if (!FileExists(path)) return list;
+  for (int32_t number = 1; number <= kWatermarkCount; ++number) {
+    TextBuffer section;
+    SectionName(number, section);
+    ReadEntry(section, path, &list->entries[number - 1]);
+  }
+  return list;
+}
+
+// A missing file is made as empty UTF-16LE first, as the master switch's
+// key makes it, so that texts outside the ANSI code page (a watermark text,
+// a font or an image path) are stored as given instead of as question marks.
+void SaveWatermarks(const char16_t* printerName, const WatermarkList& list) {
+  TextBuffer path;
+  GetPrinterFilePath(printerName, kWatermarkFile, path);
+  if (path[0] == 0) return;
+  CreateUnicodeFile(path);
+  for (int32_t number = 1; number <= kWatermarkCount; ++number) {
+    TextBuffer section;
+    SectionName(number, section);
+    WriteEntry(section, path, list.entries[number - 1]);
+  }
+}
+
+void ReleaseWatermarks(WatermarkList* list) { delete list; }
+
+void HandleWatermarkEnable(int32_t, const char16_t* value) {
+  g_settings.watermark_enable = ParseInteger(value);
+  TextBuffer path;
+  GetPrinterFilePath(g_printerName, kWatermarkFile, path);
+  if (path[0] == 0) return;
+  CreateUnicodeFile(path);
+  WriteProfileInteger(kMasterSection, u"enable", g_settings.watermark_enable, path);
+}
+
+void HandleWatermarkEntryType(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::type>);
+}
+void HandleWatermarkEntryEnable(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::enable>);
+}
+void HandleWatermarkEntryDisplayName(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetText<&E::displayname>);
+}
+void HandleWatermarkEntryWatermark(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetText<&E::watermark>);
+}
+void HandleWatermarkEntryFont(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetText<&E::font>);
+}
+void HandleWatermarkEntryPageRange(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetText<&E::pagerange>);
+}
+void HandleWatermarkEntrySize(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::size>);
+}
+void HandleWatermarkEntryOpacity(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::opacity>);
+}
+void HandleWatermarkEntryAngle(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::angle>);
+}
+void HandleWatermarkEntryPosition(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::position>);
+}
+void HandleWatermarkEntryOffsetX(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::offsetx>);
+}
+void HandleWatermarkEntryOffsetY(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, SetInteger<&E::offsety>);
+}
+void HandleWatermarkEntryColor(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, ParseWatermarkColor);
+}
+void HandleWatermarkEntryStyle(int32_t instance, const char16_t* value) {
+  ChangeWatermark(instance, value, ParseWatermarkStyle);
+}

@@ -1,0 +1,76 @@
+// The printer's watermarks: up to ten text or image watermarks kept in
+// watermark.ini of the printer folder, one section watermark_N per entry
+// (N = 1 to 10), and the master switch in section watermark. Each
+// per-watermark setting key loads the whole list, changes one field of one
+// entry, writes the list back at once and releases it.
+#pragma once
+
+#include <cstdint>
+
+#include "util/text.h"
+
+constexpr int32_t kWatermarkCount = 10;
+constexpr int32_t kWatermarkText = 0;   // type: the text is stamped
+constexpr int32_t kWatermarkImage = 1;  // type: the image file is stamped
+
+struct WatermarkEntry {
+  int32_t enable;
+  TextBuffer displayname;
+  int32_t type;          // kWatermarkText or kWatermarkImage
+  TextBuffer watermark;  // the text, or the image file's path
+  TextBuffer pagerange;  // kept as text, never parsed
+  TextBuffer font;
+  int32_t size;
+  int32_t opacity;   // percent
+  int32_t position;  // 0 to 10
+  int32_t style;     // text flags or one layout code (watermark_style.h)
+  int32_t writethru;
+  int32_t color;  // red | green << 8 | blue << 16, or kAutomaticColor
+  int32_t offsetx;
+  int32_t offsety;
+  int32_t angle;  // degrees
+};
+
+// Entry N is entries[N - 1].
+struct WatermarkList {
+  WatermarkEntry entries[kWatermarkCount];
+};
+
+// The printer's list, in one heap block; nullptr only when no memory can be
+// had. Without watermark.ini (or without a printer folder) every entry holds
+// the defaults of a missing file and no rule is applied; otherwise each
+// entry is read from its section (defaults for missing keys) and brought
+// into range.
+WatermarkList* LoadWatermarks(const char16_t* printerName);
+// Writes all ten sections with their fourteen keys in order; other sections
+// and keys of the file stay as they are. Nothing is written without a
+// printer folder.
+void SaveWatermarks(const char16_t* printerName, const WatermarkList& list);
+void ReleaseWatermarks(WatermarkList* list);
+
+// The rules a loaded entry is brought into line with, in their order: type,
+// opacity, position, size, angle, and no rotation of a tiled or stretched
+// image.
+void ApplyWatermarkRules(WatermarkEntry* entry);
+
+// Setting-key handlers. watermark.enable sets the settings record's
+// watermark.enable and writes it to section watermark at once. The others
+// take the instance 0 to 9 of watermark_1 to watermark_10, set the field of
+// their name in that entry as given (integers by ParseInteger, texts cut to
+// 259 characters, colour and style parsed), and write the list back; the
+// rules apply at the next load.
+void HandleWatermarkEnable(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryType(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryEnable(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryDisplayName(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryWatermark(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryFont(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryPageRange(int32_t instance, const char16_t* value);
+void HandleWatermarkEntrySize(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryOpacity(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryAngle(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryPosition(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryOffsetX(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryOffsetY(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryColor(int32_t instance, const char16_t* value);
+void HandleWatermarkEntryStyle(int32_t instance, const char16_t* value);
