@@ -224,6 +224,8 @@ CASES = [
 
     # ---- -show: validate and remember ---------------------------------------
     case("show remembers the product printer", [QX, "-show"], 0, remembered=QX),
+    case("show leaves the printer description file as installed", [QX, "-show"], 0, remembered=QX,
+         files={QX_DESCRIPTION: description_fixture()}),
     case("show in capitals", ["-SHOW", QX], 0, remembered=QX),
     case("silent with show", [QX, "-silent", "-show"], 0, remembered=QX),
     case("printer name matched without regard to case", ["qx fax", "-Show"], 0,
