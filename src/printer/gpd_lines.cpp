@@ -48,8 +48,6 @@ LineReader MakeLineReader(const char* data, size_t size) {
   LineReader reader;
   reader.data = data;
   reader.size = size;
-  reader.nextCr = Next(reader, 0, '\r');
-  reader.nextLf = Next(reader, 0, '\n');
   return reader;
 }
 
@@ -59,8 +57,10 @@ bool NextLine(LineReader* reader, LineView* line) {
     *line = LineView{reader->data + reader->size, 0};
     return false;
   }
-  if (reader->nextCr < at) reader->nextCr = Next(*reader, at, '\r');
-  if (reader->nextLf < at) reader->nextLf = Next(*reader, at, '\n');
+  const bool fresh = reader->searchedFrom > at;
+  if (fresh || reader->nextCr < at) reader->nextCr = Next(*reader, at, '\r');
+  if (fresh || reader->nextLf < at) reader->nextLf = Next(*reader, at, '\n');
+  reader->searchedFrom = at;
   const size_t end = reader->nextCr < reader->nextLf ? reader->nextCr : reader->nextLf;
   size_t skip = 0;
   if (end < reader->size) {

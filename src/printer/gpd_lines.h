@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // One line of the template, without its terminator. Lines are views into the
 // template: they may be of any length and may hold NUL bytes.
@@ -17,9 +18,12 @@ struct LineReader {
   const char* data = nullptr;
   size_t size = 0;
   size_t position = 0;
-  // Where the next CR and LF at or after position stand (size: none). Each
-  // is searched again only once position has passed it, so a template of
-  // one kind of line end is not searched to its end for the other per line.
+  // Where the first CR and LF at or after `searchedFrom` stand (size: none).
+  // Each is searched again only once position has passed it, so a template
+  // of one kind of line end is not searched to its end for the other on
+  // every line. A position moved back (or a reader made as a plain record)
+  // starts the search afresh.
+  size_t searchedFrom = SIZE_MAX;
   size_t nextCr = 0;
   size_t nextLf = 0;
 };
