@@ -3,6 +3,8 @@
 // profile files. Every handle opened here is closed before returning.
 #include "util/files.h"
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 #include "util/text.h"
 
@@ -19,12 +21,13 @@ char16_t* NextSeparator(char16_t* from) {
   return slash;
 }
 
-// The largest single write: WriteFile counts in 32 bits.
+// The largest single read or write: ReadFile and WriteFile count in 32 bits.
 constexpr uint64_t kLargestWrite = 1u << 30;
 
-// Creates path anew (not shared while open) and writes the pieces; false
-// when it could not be created or a write fell short.
-bool WritePieces(const char16_t* path, const FilePiece* pieces, size_t pieceCount) {
+// Creates path anew (not shared while open) and writes the pieces, with
+// `flush` through to the disk; false when it could not be created or a write
+// or the flush fell short.
+bool WritePieces(const char16_t* path, const FilePiece* pieces, size_t pieceCount, bool flush) {
   plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
                                         plat::kCreateAlways, plat::kFileAttributeNormal);
   if (file == plat::kInvalidHandle) return false;
@@ -39,7 +42,32 @@ bool WritePieces(const char16_t* path, const FilePiece* pieces, size_t pieceCoun
       left -= count;
     }
   }
+  if (complete && flush) complete = plat::FlushFileBuffers(file);
   return plat::CloseHandle(file) && complete;
+}
+
+// The whole 64-bit size of an open file.
+bool SizeOfOpenFile(plat::Handle file, uint64_t* size) {
+  uint32_t high = 0;
+  const uint32_t low = plat::GetFileSize(file, &high);
+  if (low == 0xFFFFFFFFu && plat::GetLastError() != plat::kErrorSuccess) return false;
+  *size = (static_cast<uint64_t>(high) << 32) | low;
+  return true;
+}
+
+// Reads exactly `size` bytes from the open file, and finds its end there.
+bool ReadExactly(plat::Handle file, char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const size_t left = size - done;
+    const uint32_t count = static_cast<uint32_t>(left < kLargestWrite ? left : kLargestWrite);
+    uint32_t read = 0;
+    if (!plat::ReadFile(file, bytes + done, count, &read) || read == 0) return false;
+    done += read;
+  }
+  uint32_t beyond = 0;
+  char probe = 0;
+  return plat::ReadFile(file, &probe, 1, &beyond) && beyond == 0;
 }
 
 }  // namespace
@@ -117,6 +145,30 @@ bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count, uint32_t*
   return true;
 }
 
+bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* size) {
+  *bytes = nullptr;
+  *size = 0;
+  if (path == nullptr || path[0] == 0) return false;
+  plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
+                                        plat::kOpenExisting, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return false;
+  uint64_t length = 0;
+  char* block = nullptr;
+  bool ok = SizeOfOpenFile(file, &length) && length != 0 && length <= limit;
+  if (ok) {
+    block = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+    ok = block != nullptr && ReadExactly(file, block, static_cast<size_t>(length));
+  }
+  plat::CloseHandle(file);
+  if (!ok) {
+    std::free(block);
+    return false;
+  }
+  *bytes = block;
+  *size = static_cast<size_t>(length);
+  return true;
+}
+
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,
                          const char16_t* file) {
   TextBuffer text;
@@ -124,15 +176,18 @@ bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t v
   return plat::WritePrivateProfileStringW(section, key, text, file);
 }
 
-bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount) {
+bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
+                      bool writeThrough) {
   if (path == nullptr || path[0] == 0) return false;
   TextBuffer temporary;
   CopyBounded(temporary, kTextCapacity, path);
   if (AppendBounded(temporary, kTextCapacity, u".new") != kTextOk) {
-    return WritePieces(path, pieces, pieceCount);
+    return WritePieces(path, pieces, pieceCount, writeThrough);
   }
-  if (!WritePieces(temporary, pieces, pieceCount) ||
-      !plat::MoveFileExW(temporary, path, plat::kMoveFileReplaceExisting)) {
+  const uint32_t moveFlags =
+      plat::kMoveFileReplaceExisting | (writeThrough ? plat::kMoveFileWriteThrough : 0);
+  if (!WritePieces(temporary, pieces, pieceCount, writeThrough) ||
+      !plat::MoveFileExW(temporary, path, moveFlags)) {
     plat::DeleteFileW(temporary);
     return false;
   }

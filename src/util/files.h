@@ -20,6 +20,11 @@ uint32_t FileSizeOf(const char16_t* path, uint32_t* high = nullptr);
 bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count,
                    uint32_t* delivered = nullptr);
 
+// Reads the whole file, all 64 bits of its size, into a new block from
+// std::malloc. False, with nothing kept, when the file is missing, empty or
+// unreadable, holds more than `limit` bytes, or memory runs out.
+bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* size);
+
 // A run of bytes of a file's new contents.
 struct FilePiece {
   const void* bytes;
@@ -29,6 +34,9 @@ struct FilePiece {
 // a temporary file beside it, which then takes its place, so the file is
 // either replaced whole or left as it was; when the temporary name does not
 // fit a path, the file is rewritten directly. False when it was not replaced.
-bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount);
+// With writeThrough the new contents are flushed to the disk before they
+// take the file's place, and the move returns once it is on the disk.
+bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
+                      bool writeThrough = false);
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,
                          const char16_t* file);

@@ -41,6 +41,8 @@ Windows paths use placeholders resolved per backend: %APPDATA%,
 %PROGRAMDATA%, %PROGRAMFILES%.
 """
 
+import os
+
 ABSENT = "absent"
 FOLDER = "folder"
 NO_FILES = "no files"
@@ -60,6 +62,20 @@ PLAIN = "Plain Printer"
 CONNECTION = "\\\\faxserver\\Qx Shared"
 
 MEMORY = "%APPDATA%\\" + PRODUCT + "\\ovrixcfg.ini"
+
+# The printer description file of "Qx Fax": its driver's data file, copied
+# from tests/fixtures/qxfax.gpd into the driver folder when the driver is
+# installed (on both backends). A case that names a file in DRIVER_FOLDER
+# gets the standard printers installed afresh before the next case.
+DRIVER_FOLDER = "C:\\Windows\\System32\\spool\\drivers\\x64\\3"
+QX_DESCRIPTION = DRIVER_FOLDER + "\\qxfax.gpd"
+
+
+def description_fixture():
+    """The bytes of Qx Fax's description file as installed."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "qxfax.gpd")
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def memory_bytes(name, encoding="cp1252"):
@@ -216,6 +232,8 @@ CASES = [
 
     # ---- -show: validate and remember ---------------------------------------
     case("show remembers the product printer", [QX, "-show"], 0, remembered=QX),
+    case("show leaves the printer description file as installed", [QX, "-show"], 0, remembered=QX,
+         files={QX_DESCRIPTION: description_fixture()}),
     case("show in capitals", ["-SHOW", QX], 0, remembered=QX),
     case("silent with show", [QX, "-silent", "-show"], 0, remembered=QX),
     case("printer name matched without regard to case", ["qx fax", "-Show"], 0,

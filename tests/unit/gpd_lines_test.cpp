@@ -37,6 +37,26 @@ TEST(GpdLineReader, FourKindsOfLineEnd) {
   for (const Case& c : cases) EXPECT_EQ(Lines(c.data), c.lines) << c.data;
 }
 
+// The reader keeps where the next line ends lie; moving its position back,
+// or making it as a plain record, still gives the right lines.
+TEST(GpdLineReader, RewoundOrPlainReaderReadsAfresh) {
+  const std::string data = "one\r\ntwo\rthree\nfour";
+  LineReader reader = MakeLineReader(data.data(), data.size());
+  LineView line;
+  ASSERT_TRUE(NextLine(&reader, &line));
+  ASSERT_TRUE(NextLine(&reader, &line));
+  ASSERT_TRUE(NextLine(&reader, &line));
+  EXPECT_EQ(std::string(line.text, line.length), "three");
+  EXPECT_FALSE(EndedByCrLf(reader, line));
+  reader.position = 0;
+  ASSERT_TRUE(NextLine(&reader, &line));
+  EXPECT_EQ(std::string(line.text, line.length), "one");
+  EXPECT_TRUE(EndedByCrLf(reader, line));
+  LineReader plain{data.data(), data.size(), 5};
+  ASSERT_TRUE(NextLine(&plain, &line));
+  EXPECT_EQ(std::string(line.text, line.length), "two");
+}
+
 TEST(GpdLineReader, KeywordNeedsTheWholeWordAfterLeadingSpaces) {
   EXPECT_TRUE(LineStartsWith(View("   *feature: X"), "*Feature:"));
   EXPECT_FALSE(LineStartsWith(View("\t*Feature: X"), "*Feature:"));
