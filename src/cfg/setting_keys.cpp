@@ -11,6 +11,7 @@
 #include "cfg/direct_writes.h"
 #include "cfg/field_handlers.h"
 #include "platform/platform.h"
+#include "printer/gpd_keys.h"
 #include "store/event_message_keys.h"
 #include "store/settings_record.h"
 #include "util/text.h"
@@ -182,13 +183,13 @@ constexpr SettingKey kSettingKeys[] = {
     // printerredirection.copies             later
     // printerredirection.printer_%d.enable  later
     // printerredirection.printer_%d.name    later
-    // gpd.papersize               later: printer description keys (4 rows)
-    // gpd.dpi                     later
-    // gpd.color                   later
-    // gpd.orientation             later
+    {u"gpd.papersize", u"", HandleGpdPaperSize},
+    {u"gpd.dpi", u"", HandleGpdDpi},
+    {u"gpd.color", u"", HandleGpdColor},
+    {u"gpd.orientation", u"", HandleGpdOrientation},
 };
-// 152 once the 53 rows marked "later" are in.
-static_assert(std::size(kSettingKeys) == 99);
+// 152 once the 49 rows marked "later" are in.
+static_assert(std::size(kSettingKeys) == 103);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {
