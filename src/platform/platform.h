@@ -74,6 +74,7 @@ constexpr uint32_t kFileBegin = 0;
 constexpr uint32_t kFileCurrent = 1;
 constexpr uint32_t kFileEnd = 2;
 constexpr uint32_t kMoveFileReplaceExisting = 1;
+constexpr uint32_t kMoveFileWriteThrough = 8;  // returns once the move is on disk
 
 uint32_t GetFileAttributesW(const char16_t* path);
 bool SetFileAttributesW(const char16_t* path, uint32_t attributes);
@@ -87,6 +88,8 @@ bool ReadFile(Handle file, void* buffer, uint32_t count, uint32_t* read);
 bool WriteFile(Handle file, const void* buffer, uint32_t count, uint32_t* written);
 bool SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, uint32_t method);
 bool SetEndOfFile(Handle file);
+// Writes the file's buffered data through to the disk (needs write access).
+bool FlushFileBuffers(Handle file);
 // Low 32 bits of the size; the high part into *high when given.
 uint32_t GetFileSize(Handle file, uint32_t* high);
 bool CloseHandle(Handle file);

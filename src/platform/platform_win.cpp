@@ -143,6 +143,7 @@ static_assert(plat::kTruncateExisting == TRUNCATE_EXISTING);
 static_assert(plat::kFileBegin == FILE_BEGIN && plat::kFileCurrent == FILE_CURRENT &&
               plat::kFileEnd == FILE_END);
 static_assert(plat::kMoveFileReplaceExisting == MOVEFILE_REPLACE_EXISTING);
+static_assert(plat::kMoveFileWriteThrough == MOVEFILE_WRITE_THROUGH);
 static_assert(plat::kCsidlPersonal == CSIDL_PERSONAL && plat::kCsidlAppData == CSIDL_APPDATA);
 static_assert(plat::kCsidlCommonAppData == CSIDL_COMMON_APPDATA);
 static_assert(plat::kCsidlProgramFiles == CSIDL_PROGRAM_FILES);
@@ -268,6 +269,8 @@ bool plat::SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition,
 }
 
 bool plat::SetEndOfFile(Handle file) { return ::SetEndOfFile(file) != FALSE; }
+
+bool plat::FlushFileBuffers(Handle file) { return ::FlushFileBuffers(file) != FALSE; }
 
 uint32_t plat::GetFileSize(Handle file, uint32_t* high) {
   DWORD upper = 0;

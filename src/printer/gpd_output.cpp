@@ -41,6 +41,50 @@ void GpdOutputText(GpdOutput* output, const char* text) {
   GpdOutputLine(output, text, std::strlen(text));
 }
 
+namespace {
+
+// Appends the bytes while room is left for the terminator.
+void Put(char* out, size_t capacity, size_t* length, const char* bytes, size_t count) {
+  for (size_t i = 0; i < count && *length + 1 < capacity; ++i) out[(*length)++] = bytes[i];
+}
+
+void PutDecimal(char* out, size_t capacity, size_t* length, int32_t number) {
+  char digits[12];
+  size_t at = sizeof digits;
+  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+  do {
+    digits[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (number < 0) digits[--at] = '-';
+  Put(out, capacity, length, digits + at, sizeof digits - at);
+}
+
+}  // namespace
+
+void FormatNumbered(char* out, size_t capacity, const char* pattern,
+                    std::initializer_list<int32_t> numbers) {
+  if (capacity == 0) return;
+  size_t length = 0;
+  const int32_t* next = numbers.begin();
+  for (const char* at = pattern; *at != 0; ++at) {
+    if (at[0] == '%' && at[1] == 'd' && next != numbers.end()) {
+      PutDecimal(out, capacity, &length, *next++);
+      ++at;
+    } else {
+      Put(out, capacity, &length, at, 1);
+    }
+  }
+  out[length] = 0;
+}
+
+void GpdOutputNumbered(GpdOutput* output, const char* pattern,
+                       std::initializer_list<int32_t> numbers) {
+  char line[260];
+  FormatNumbered(line, sizeof line, pattern, numbers);
+  GpdOutputText(output, line);
+}
+
 void GpdOutputRelease(GpdOutput* output) {
   std::free(output->bytes);
   *output = GpdOutput{};

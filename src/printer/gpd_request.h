@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // Optional wide texts: nullptr is absent, an empty text is present. The
 // caller owns every text; the generator may point papersizeinclude and
@@ -43,4 +44,12 @@ void GpdOutputAppend(GpdOutput* output, const char* bytes, size_t count);
 void GpdOutputLine(GpdOutput* output, const char* bytes, size_t count);
 // Appends a terminated 8-bit text, then CR LF.
 void GpdOutputText(GpdOutput* output, const char* text);
+// Copies the pattern with each "%d" replaced by the next of `numbers` (a
+// "%d" without a number left stays as it stands); bounded and terminated.
+void FormatNumbered(char* out, size_t capacity, const char* pattern,
+                    std::initializer_list<int32_t> numbers);
+// Appends the pattern formatted as FormatNumbered does (at most 259 bytes),
+// then CR LF.
+void GpdOutputNumbered(GpdOutput* output, const char* pattern,
+                       std::initializer_list<int32_t> numbers);
 void GpdOutputRelease(GpdOutput* output);

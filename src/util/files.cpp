@@ -3,6 +3,8 @@
 // profile files. Every handle opened here is closed before returning.
 #include "util/files.h"
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 #include "util/text.h"
 
@@ -89,6 +91,100 @@ bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count) {
   plat::ReadFile(file, buffer, count, &read);
   plat::CloseHandle(file);
   return true;
+}
+
+namespace {
+
+// Largest piece handed to one ReadFile or WriteFile call.
+constexpr uint32_t kFileChunk = 1u << 30;
+
+// The whole 64-bit size of an open file.
+bool SizeOfOpenFile(plat::Handle file, uint64_t* size) {
+  uint32_t high = 0;
+  const uint32_t low = plat::GetFileSize(file, &high);
+  if (low == 0xFFFFFFFFu && plat::GetLastError() != plat::kErrorSuccess) return false;
+  *size = (static_cast<uint64_t>(high) << 32) | low;
+  return true;
+}
+
+uint32_t ChunkOf(size_t left) { return left < kFileChunk ? static_cast<uint32_t>(left) : kFileChunk; }
+
+// Reads exactly `size` bytes from the open file.
+bool ReadExactly(plat::Handle file, char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    uint32_t read = 0;
+    if (!plat::ReadFile(file, bytes + done, ChunkOf(size - done), &read) || read == 0) return false;
+    done += read;
+  }
+  uint32_t beyond = 0;
+  char probe = 0;
+  return plat::ReadFile(file, &probe, 1, &beyond) && beyond == 0;
+}
+
+bool WriteExactly(plat::Handle file, const char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    uint32_t written = 0;
+    if (!plat::WriteFile(file, bytes + done, ChunkOf(size - done), &written) || written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+// The temporary file beside `path`: its name with ".new" appended.
+bool TemporaryPathFor(const char16_t* path, TextBuffer temporary) {
+  return CopyBounded(temporary, kTextCapacity, path) == kTextOk &&
+         AppendBounded(temporary, kTextCapacity, u".new") == kTextOk;
+}
+
+bool WriteNewFile(const char16_t* path, const char* bytes, size_t size) {
+  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
+                                        plat::kCreateAlways, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return false;
+  const bool written = WriteExactly(file, bytes, size) && plat::FlushFileBuffers(file);
+  const bool closed = plat::CloseHandle(file);
+  return written && closed;
+}
+
+}  // namespace
+
+bool ReadFileWhole(const char16_t* path, size_t limit, size_t extra, char** bytes, size_t* size) {
+  *bytes = nullptr;
+  *size = 0;
+  if (path == nullptr || path[0] == 0) return false;
+  plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
+                                        plat::kOpenExisting, plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return false;
+  uint64_t length = 0;
+  char* block = nullptr;
+  bool ok = SizeOfOpenFile(file, &length) && length != 0 && length <= limit && extra <= SIZE_MAX - length;
+  if (ok) {
+    block = static_cast<char*>(std::malloc(static_cast<size_t>(length) + extra));
+    ok = block != nullptr && ReadExactly(file, block, static_cast<size_t>(length));
+  }
+  plat::CloseHandle(file);
+  if (!ok) {
+    std::free(block);
+    return false;
+  }
+  *bytes = block;
+  *size = static_cast<size_t>(length);
+  return true;
+}
+
+bool ReplaceFileWhole(const char16_t* path, const char* bytes, size_t size) {
+  TextBuffer temporary;
+  if (path == nullptr || path[0] == 0 || !TemporaryPathFor(path, temporary)) return false;
+  if (WriteNewFile(temporary, bytes, size) &&
+      plat::MoveFileExW(temporary, path,
+                        plat::kMoveFileReplaceExisting | plat::kMoveFileWriteThrough)) {
+    return true;
+  }
+  plat::DeleteFileW(temporary);
+  return false;
 }
 
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,

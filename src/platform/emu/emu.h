@@ -82,6 +82,7 @@ struct HostCalls {
   int (*rename)(const char* from, const char* to);
   int (*unlink)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
+  int (*fsync)(int fd);
 };
 extern HostCalls g_host;
 void RestoreHostCalls();

@@ -62,6 +62,17 @@ OpenFile* FromHandle(plat::Handle handle) {
   return &g_files[slot];
 }
 
+// Makes a rename in the folder holding hostPath durable; a folder that cannot
+// be opened or synced leaves the rename done, as far as the host allows.
+void SyncFolderOf(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  const std::string folder = slash == 0 ? "/" : hostPath.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  g_host.fsync(fd);
+  close(fd);
+}
+
 plat::Handle NewHandle(const OpenFile& file) {
   size_t slot = 0;
   while (slot < g_files.size() && g_files[slot].fd >= 0) ++slot;
@@ -208,6 +219,7 @@ bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags)
     if (errno == EINVAL) return Fail(kErrorAccessDenied);  // a folder into itself
     return FailFromErrno(target);
   }
+  if ((flags & kMoveFileWriteThrough) != 0) emu::SyncFolderOf(target);
   return true;
 }
 
@@ -322,6 +334,16 @@ bool plat::SetFilePointerEx(Handle handle, int64_t distance, int64_t* newPositio
   const off_t at = lseek(file->fd, static_cast<off_t>(base + distance), SEEK_SET);
   if (at < 0) return FailFromErrno("");
   if (newPosition != nullptr) *newPosition = at;
+  return true;
+}
+
+bool plat::FlushFileBuffers(Handle handle) {
+  emu::OpenFile* file = emu::FromHandle(handle);
+  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  if (!file->canWrite) return Fail(kErrorAccessDenied);
+  while (emu::g_host.fsync(file->fd) != 0) {
+    if (errno != EINTR) return FailFromErrno(file->host);
+  }
   return true;
 }
 
