@@ -3,6 +3,7 @@
 // Nothing here names a printer, so no spooler form is touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
