@@ -195,9 +195,11 @@ TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
   }
 }
 
-// Keys that have runs of their own below.
+// Keys that have runs of their own below or in their own test files.
 const char16_t* const kKeysWithOwnTests[] = {u"general.hideui", u"general.stsdialogpos",
-                                             u"general.sentineltemplate", u"copy.ini"};
+                                             u"general.sentineltemplate", u"copy.ini",
+                                             u"gpd.papersize", u"gpd.dpi", u"gpd.color",
+                                             u"gpd.orientation"};  // gpd_keys_test.cpp
 
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;
