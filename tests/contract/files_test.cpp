@@ -228,6 +228,51 @@ TEST(Files, CopiesMovesAndDeletes) {
   EXPECT_EQ(plat::GetLastError(), plat::kErrorFileNotFound);
 }
 
+// A file's replacement in one step: written beside it, flushed, and moved
+// over it with write-through; a read-only target is not replaced.
+TEST(Files, FlushesAndReplacesWithWriteThrough) {
+  const std::u16string target = ScratchPath(u"desc.gpd");
+  const std::u16string fresh = ScratchPath(u"desc.gpd.new");
+  ASSERT_TRUE(WriteBytes(target, "old"));
+  plat::Handle file = plat::CreateFileW(fresh.c_str(), plat::kGenericWrite, plat::kFileShareNone,
+                                        plat::kCreateAlways, plat::kFileAttributeNormal);
+  ASSERT_NE(file, plat::kInvalidHandle);
+  uint32_t done = 0;
+  ASSERT_TRUE(plat::WriteFile(file, "new\r\n", 5, &done));
+  EXPECT_TRUE(plat::FlushFileBuffers(file));
+  EXPECT_TRUE(plat::CloseHandle(file));
+  EXPECT_FALSE(plat::FlushFileBuffers(file));
+  EXPECT_EQ(plat::GetLastError(), plat::kErrorInvalidHandle);
+
+  const uint32_t replace = plat::kMoveFileReplaceExisting | plat::kMoveFileWriteThrough;
+  ASSERT_TRUE(plat::MoveFileExW(fresh.c_str(), target.c_str(), replace));
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
+  EXPECT_FALSE(contract::FileExists(fresh));
+
+  ASSERT_TRUE(WriteBytes(fresh, "newer"));
+  ASSERT_TRUE(plat::SetFileAttributesW(target.c_str(), plat::kFileAttributeReadOnly));
+  {
+    OVRIX_KNOWN_WINE_DIFFERENCE("Wine run as root replaces read-only files");
+    EXPECT_FALSE(plat::MoveFileExW(fresh.c_str(), target.c_str(), replace));
+    EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
+    EXPECT_EQ(ReadBytes(target), "new\r\n");
+    EXPECT_EQ(ReadBytes(fresh), "newer");
+  }
+  plat::SetFileAttributesW(target.c_str(), plat::kFileAttributeNormal);
+}
+
+// Flushing needs write access to the file.
+TEST(Files, FlushNeedsWriteAccess) {
+  const std::u16string path = ScratchPath(u"flush.bin");
+  ASSERT_TRUE(WriteBytes(path, "data"));
+  plat::Handle reader = plat::CreateFileW(path.c_str(), plat::kGenericRead, plat::kFileShareRead,
+                                          plat::kOpenExisting, plat::kFileAttributeNormal);
+  ASSERT_NE(reader, plat::kInvalidHandle);
+  EXPECT_FALSE(plat::FlushFileBuffers(reader));
+  EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
+  EXPECT_TRUE(plat::CloseHandle(reader));
+}
+
 TEST(Files, PathsMatchWithoutRegardToCaseAndSeparators) {
   ASSERT_TRUE(plat::CreateDirectoryW(ScratchPath(u"Mixed Case").c_str()));
   ASSERT_TRUE(WriteBytes(ScratchPath(u"Mixed Case\\Data.INI"), "x"));

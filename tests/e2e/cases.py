@@ -36,6 +36,8 @@ Windows paths use placeholders resolved per backend: %APPDATA%,
 %PROGRAMDATA%, %PROGRAMFILES%.
 """
 
+import os
+
 ABSENT = "absent"
 FOLDER = "folder"
 NO_FILES = "no files"
@@ -54,6 +56,20 @@ PLAIN = "Plain Printer"
 CONNECTION = "\\\\faxserver\\Qx Shared"
 
 MEMORY = "%APPDATA%\\" + PRODUCT + "\\ovrixcfg.ini"
+
+# The printer description file of "Qx Fax": its driver's data file, copied
+# from tests/fixtures/qxfax.gpd into the driver folder when the driver is
+# installed (on both backends). A case that names a file in DRIVER_FOLDER
+# gets the standard printers installed afresh before the next case.
+DRIVER_FOLDER = "C:\\Windows\\System32\\spool\\drivers\\x64\\3"
+QX_DESCRIPTION = DRIVER_FOLDER + "\\qxfax.gpd"
+
+
+def description_fixture():
+    """The bytes of Qx Fax's description file as installed."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "qxfax.gpd")
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def memory_bytes(name, encoding="cp1252"):

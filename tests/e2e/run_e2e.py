@@ -379,7 +379,10 @@ class WineBackend(Backend):
         if self.last_default != STANDARD_DEFAULT:
             self.run_emu("default", STANDARD_DEFAULT)
         steps = [s[0] for s in case["prep"]]
-        self.dirty_printers = any(k in ("printer", "remove") for k in steps)
+        # Installing the drivers again also puts back their data files.
+        writes_driver_files = any(path.upper().startswith(table.DRIVER_FOLDER.upper() + "\\")
+                                  for path in case["files"])
+        self.dirty_printers = any(k in ("printer", "remove") for k in steps) or writes_driver_files
         self.dirty_uninstall = "uninstall" in steps
         self.prep(case["prep"])
 

@@ -231,6 +231,32 @@ TEST_F(GpdGenerator, MasterUnitsLine) {
   }
 }
 
+// A paper change without a resolution change takes the master units from
+// the template's first "*MasterUnits:" line: the numbers after its last
+// colon, 1200 for each that is missing.
+TEST_F(GpdGenerator, MasterUnitsReadFromTheTemplate) {
+  struct Case {
+    const char* first;
+    const char* units;
+  } const cases[] = {
+      {"*MasterUnits: PAIR(204, 196)", "PAIR(204, 196)"},
+      {"  *MASTERUNITS: =x:PAIR(600 ; 300)", "PAIR(600, 300)"},
+      {"*MasterUnits: PAIR(600)", "PAIR(600, 1200)"},
+      {"*MasterUnits: [%masterunits]", "PAIR(1200, 1200)"},
+      {"*MasterUnits: PAIR(0, 99999999999)", "PAIR(1200, 2147483647)"},
+      {"*MasterUnit: PAIR(600, 600)", "PAIR(1200, 1200)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::string out =
+        Generated(std::string(c.first) + "\n*MasterUnits: [%masterunits]\n", {.papersizeinclude = u"A4"});
+    const std::string first = c.first;
+    const std::string expected =
+        first.find("[%masterunits]") != std::string::npos ? "*MasterUnits: PAIR(1200, 1200)" : first;
+    EXPECT_EQ(out, expected + "\r\n*MasterUnits: " + c.units + "\r\n");
+  }
+}
+
 TEST_F(GpdGenerator, MarkersStayBelowTheLineBound) {
   // Each replacement is made while the line stays below 260 bytes: the
   // first name fits, the second would not, and replacing stops there. A
