@@ -22,6 +22,8 @@ Fields of a case:
   default   the default printer expected after the run; without it the
             default printer must not change
   product   the product folder name the case expects (default qxpfaxprinter50)
+  forms     {name: "WIDTHxHEIGHT"}: the spooler's user forms after the run
+            (see gpd_cases.py)
   only      {backend: reason} when the case can hold on one backend only;
             on the other it is reported as a known platform difference
   pending   reason why the case cannot hold yet; it still runs: a failure
@@ -89,6 +91,7 @@ def printer_folder(name, product=PRODUCT):
 # ("file", windows path, bytes)                        write a file (folders made)
 # ("folder", windows path)                             make a folder
 # ("readonly", windows path)                           make a file read-only
+# ("run", [arguments])                                 run the tool once (exit code not checked)
 
 def remember(name):
     """Prep: a memory file that names the printer, as an earlier run left it."""
@@ -513,3 +516,5 @@ CASES += [
 # Every setting key of the settings store, one row each (key_cases.py).
 from key_cases import KEY_CASES  # noqa: E402
 CASES += KEY_CASES
+from gpd_cases import GPD_CASES  # noqa: E402
+CASES += GPD_CASES
