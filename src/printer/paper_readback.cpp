@@ -15,16 +15,21 @@ struct IncludeList {
   char16_t* text;
   size_t capacity;
   size_t length;
+  bool full;  // a name did not fit: nothing more is added
   bool listed[kPaperCatalogueSize];
 };
 
-// Adds the entry's name and a comma when both fit and the name is not yet
-// listed; a PaperSize block may repeat its options.
+// Adds the entry's name and a comma unless the name is listed already (a
+// PaperSize block may repeat its options); stops adding at the first name
+// that does not fit.
 void AppendName(IncludeList* list, size_t index) {
-  if (list->listed[index]) return;
+  if (list->full || list->listed[index]) return;
   const char16_t* name = PaperCatalogue()[index].name;
   const size_t nameLength = TextLength(name);
-  if (list->length + nameLength + 1 >= list->capacity) return;
+  if (list->length + nameLength + 1 >= list->capacity) {
+    list->full = true;
+    return;
+  }
   for (size_t i = 0; i < nameLength; ++i) list->text[list->length++] = name[i];
   list->text[list->length++] = u',';
   list->text[list->length] = 0;
@@ -78,7 +83,7 @@ void ReadBackPaperSelection(const char* templateBytes, size_t size, GeneratorReq
   if (templateBytes == nullptr || request->papersizeinclude == nullptr ||
       request->defpapersize == nullptr || includeCapacity == 0)
     return;
-  IncludeList list{request->papersizeinclude, includeCapacity, 0, {}};
+  IncludeList list{request->papersizeinclude, includeCapacity, 0, false, {}};
   list.text[0] = 0;
   LineReader reader = MakeLineReader(templateBytes, size);
   LineView line;

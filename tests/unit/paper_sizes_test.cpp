@@ -337,8 +337,11 @@ TEST(PaperReadBack, RepeatedOptionsAreListedOnceAndNeverOverrunTheList) {
   for (size_t i = 0; i < kPaperCatalogueSize; ++i) expected += std::u16string(PaperCatalogue()[i].name) + u",";
   EXPECT_EQ(back.include, expected);
 
-  // A list with room for little more than two names stops adding whole names.
-  std::u16string small(12, u'\0');
+  // A list with room for little more than two names stops at the first name
+  // that does not fit (10X14), though a shorter one (A4) would.
+  data = "*Feature: PaperSize\n{\n *Option: 9X11\n *Option: 10X11\n *Option: 10X11\n"
+         " *Option: 10X14\n *Option: A4\n}\n";
+  std::u16string small(15, u'\0');
   std::u16string defaultText(260, u'\0');
   GeneratorRequest request;
   request.papersizeinclude = small.data();
