@@ -1,11 +1,8 @@
 // The PaperSize feature block and the read-back of the paper selection.
 #include "printer/paper_sizes.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
-#include "printer/gpd_lines.h"
 #include "printer/paper_catalogue.h"
 #include "printer/paper_forms.h"
 #include "printer/paper_selection.h"
@@ -15,35 +12,27 @@ namespace {
 
 constexpr size_t kLineCapacity = 260;  // every generated line is shorter
 
-using Line = char[kLineCapacity];
-
-void WriteLine(GpdOutput* output, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void WriteLine(GpdOutput* output, const char* format, ...) {
-  Line line;
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
-  va_end(arguments);
-  GpdOutputText(output, line);
+// A line of the prefix followed by the entry's name in 8-bit text.
+void WriteNamed(GpdOutput* output, const char* prefix, const PaperEntry& entry) {
+  char name[kLineCapacity];
+  PaperAnsiName(entry, name, sizeof name);
+  GpdOutputAppend(output, prefix, std::strlen(prefix));
+  GpdOutputText(output, name);
 }
 
 void WriteHead(const PaperEntry& defaultEntry, GpdOutput* output) {
-  Line name;
-  PaperAnsiName(defaultEntry, name, sizeof name);
   GpdOutputText(output, "*Feature: PaperSize");
   GpdOutputText(output, "{");
   GpdOutputText(output, "    *rcNameID: =PAPER_SIZE_DISPLAY");
-  WriteLine(output, "    *DefaultOption: %s", name);
+  WriteNamed(output, "    *DefaultOption: ", defaultEntry);
 }
 
 void WriteOption(const PaperEntry& entry, MasterUnits units, GpdOutput* output) {
-  Line name;
-  PaperAnsiName(entry, name, sizeof name);
   const PaperPair area = PrintableArea(entry, units);
-  WriteLine(output, "    *Option: %s", name);
+  WriteNamed(output, "    *Option: ", entry);
   GpdOutputText(output, "    {");
   GpdOutputText(output, "        *rcNameID: =RCID_DMPAPER_SYSTEM_NAME");
-  WriteLine(output, "        *PrintableArea: PAIR(%d, %d)", area.x, area.y);
+  GpdOutputNumbered(output, "        *PrintableArea: PAIR(%d, %d)", {area.x, area.y});
   GpdOutputText(output, "        *PrintableOrigin: PAIR(0, 0)");
   GpdOutputText(output, "    }");
 }
@@ -55,10 +44,10 @@ void WriteCustomSize(MasterUnits units, GpdOutput* output) {
   GpdOutputText(output, "        *rcNameID: =RCID_DMPAPER_SYSTEM_NAME");
   GpdOutputText(output, "        *CursorOrigin: PAIR(0, 0)");
   GpdOutputText(output, "        *MinSize: PAIR(1200, 1200)");
-  WriteLine(output, "        *MaxSize: PAIR(%d, %d)", limit.x, limit.y);
+  GpdOutputNumbered(output, "        *MaxSize: PAIR(%d, %d)", {limit.x, limit.y});
   GpdOutputText(output, "        *TopMargin: 0");
   GpdOutputText(output, "        *BottomMargin: 0");
-  WriteLine(output, "        *MaxPrintableWidth: %d", limit.x);
+  GpdOutputNumbered(output, "        *MaxPrintableWidth: %d", {limit.x});
   GpdOutputText(output, "        *MinLeftMargin: 0");
   GpdOutputText(output, "        *CenterPrintable?: TRUE");
   GpdOutputText(output, "        *Command: CmdSelect");

@@ -79,8 +79,8 @@ TEST_F(SpoolerForms, UserFormIsListedAsUserFormWithItsSize) {
 }
 
 TEST_F(SpoolerForms, BuiltInFormIsNoUserFormAndStays) {
-  EXPECT_FALSE(plat::DeleteFormW(printer_, u"ovrixtest no such form"));
   OVRIX_KNOWN_WINE_DIFFERENCE("Wine's form calls are stubs: nothing is kept or listed");
+  EXPECT_FALSE(plat::DeleteFormW(printer_, u"ovrixtest no such form"));
   EXPECT_FALSE(plat::DeleteFormW(printer_, u"A4"));
   const Listed a4 = Find(u"A4");
   ASSERT_TRUE(a4.found);
