@@ -9,6 +9,8 @@
 #include "cfg/run.h"
 #include "gpd_test_support.h"
 #include "printer/gpd_keys.h"
+#include "spooler_forms_support.h"
+#include "unit/crlf_lines.h"
 
 namespace {
 
@@ -32,16 +34,6 @@ struct Feature {
   std::vector<std::string> options;
   std::vector<std::string> lines;  // the whole block
 };
-
-std::vector<std::string> CrLfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  EXPECT_EQ(start, bytes.size()) << "every line ends with CR LF";
-  return lines;
-}
 
 // The named feature's block of a generated file (written by the generator,
 // so "{" and "}" stand alone at the block's level).
@@ -85,20 +77,7 @@ class GpdKeys : public GpdMachine {
 
   std::string Description() const { return FileBytes(kGpdPath); }
 
-  static size_t UserForms() {
-    plat::Handle printer = nullptr;
-    EXPECT_TRUE(plat::OpenPrinterW(kPrinter, &printer));
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    plat::EnumFormsW(printer, nullptr, 0, &needed, &returned);
-    std::vector<uint8_t> buffer(needed);
-    EXPECT_TRUE(plat::EnumFormsW(printer, buffer.data(), needed, &needed, &returned));
-    plat::ClosePrinter(printer);
-    size_t count = 0;
-    const auto* forms = reinterpret_cast<const plat::FormInfo1W*>(buffer.data());
-    for (uint32_t i = 0; i < returned; ++i) count += forms[i].Flags == plat::kFormUser;
-    return count;
-  }
+  static size_t UserForms() { return CountUserForms(kPrinter); }
 };
 
 TEST_F(GpdKeys, PaperSizeOffersTheListedSizesAndDeletesTheForms) {

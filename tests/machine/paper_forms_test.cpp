@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "machine_fixture.h"
+#include "spooler_forms_support.h"
 #include "printer/paper_sizes.h"
 
 namespace {
 
 constexpr char16_t kPrinter[] = u"Qx Fax";
-
-struct FormSeen {
-  plat::SizeL size;
-  plat::RectL area;
-  uint32_t flags;
-};
 
 class PaperForms : public EmulatedMachine {
  protected:
@@ -26,30 +20,8 @@ class PaperForms : public EmulatedMachine {
     AddPrinter(kPrinter, "qxfax.gpd");
   }
 
-  // Every form the spooler lists, by name.
-  static std::map<std::string, FormSeen> Forms() {
-    std::map<std::string, FormSeen> forms;
-    plat::Handle printer = nullptr;
-    EXPECT_TRUE(plat::OpenPrinterW(kPrinter, &printer));
-    uint32_t needed = 0;
-    uint32_t returned = 0;
-    plat::EnumFormsW(printer, nullptr, 0, &needed, &returned);
-    std::vector<uint8_t> buffer(needed);
-    EXPECT_TRUE(plat::EnumFormsW(printer, buffer.data(), needed, &needed, &returned));
-    const auto* records = reinterpret_cast<const plat::FormInfo1W*>(buffer.data());
-    for (uint32_t i = 0; i < returned; ++i) {
-      forms[emu::ToUtf8(records[i].pName)] = {records[i].Size, records[i].ImageableArea,
-                                              records[i].Flags};
-    }
-    plat::ClosePrinter(printer);
-    return forms;
-  }
-
-  static size_t UserForms() {
-    size_t count = 0;
-    for (const auto& [name, form] : Forms()) count += form.flags == plat::kFormUser;
-    return count;
-  }
+  static std::map<std::string, FormSeen> Forms() { return ListForms(kPrinter); }
+  static size_t UserForms() { return CountUserForms(kPrinter); }
 
   static void AddForm(const char16_t* name, int32_t width, int32_t height) {
     plat::Handle printer = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "printer/gpd_lines.h"
+#include "crlf_lines.h"
 #include "printer/paper_catalogue.h"
 #include "printer/paper_selection.h"
 #include "printer/paper_sizes.h"
@@ -36,13 +36,7 @@ std::vector<std::string> Block(const std::string& include, const std::string& de
   WritePaperSizeFeature(&request, units, &output);
   std::string bytes(output.bytes, output.length);
   GpdOutputRelease(&output);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  EXPECT_EQ(start, bytes.size()) << "every line ends with CR LF";
-  return lines;
+  return CrLfLines(bytes);
 }
 
 // The names of the block's options, in order, and its default.
