@@ -1,4 +1,5 @@
-// The PaperSize feature block and the read-back of the paper selection.
+// The PaperSize feature block: offered sizes with their printable areas, the
+// custom size, and the user forms of the form sizes.
 #include "printer/paper_sizes.h"
 
 #include <cstring>
