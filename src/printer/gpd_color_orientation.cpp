@@ -1,5 +1,6 @@
 // ColorMode and Orientation blocks. Each feature offers two options; the
-// include list picks some by keywords, and a list that picks none offers both.
+// include list picks some by keywords, a list that picks none offers both,
+// and the default text can only move the default to the second option.
 #include "printer/gpd_color_orientation.h"
 
 #include "platform/platform.h"
@@ -7,59 +8,55 @@
 
 namespace {
 
-template <size_t N>
-bool ContainsAny(const char16_t* text, const char16_t* const (&words)[N]) {
+// A null-ended list of words or lines.
+using Words = const char16_t* const*;
+using Lines = const char* const*;
+
+bool ContainsAny(const char16_t* text, Words words) {
   if (text == nullptr) return false;
-  for (const char16_t* word : words) {
-    if (FindNoCase(text, word) != nullptr) return true;
+  for (; *words != nullptr; ++words) {
+    if (FindNoCase(text, *words) != nullptr) return true;
   }
   return false;
 }
 
-template <size_t N>
-bool EqualsAny(const char16_t* text, const char16_t* const (&words)[N]) {
-  for (const char16_t* word : words) {
-    if (plat::lstrcmpiW(text, word) == 0) return true;
+bool EqualsAny(const char16_t* text, Words words) {
+  for (; *words != nullptr; ++words) {
+    if (plat::lstrcmpiW(text, *words) == 0) return true;
   }
   return false;
 }
 
-constexpr const char16_t* kEveryOption[] = {u"all", u"default", u"defaults", u"def", u"defs"};
+void WriteLines(Lines lines, GpdOutput* output) {
+  for (; *lines != nullptr; ++lines) GpdOutputText(output, *lines);
+}
 
-// The feature's two options: which are offered and which is the default.
-struct TwoOptions {
-  bool first = true;
-  bool second = true;
-  bool secondIsDefault = false;
+struct FeatureOption {
+  Words words;          // an include list or default text naming the option
+  const char* defaultLine;
+  Lines block;
 };
 
-// The second option is the default only when the default text names it and
-// not the first; an option offered alone is the default.
-void ChooseDefault(const char16_t* defaultText, bool namesFirst, bool namesSecond,
-                   TwoOptions* options) {
-  options->secondIsDefault = defaultText != nullptr && !namesFirst && namesSecond;
-  if (!options->first) options->secondIsDefault = true;
-  if (!options->second) options->secondIsDefault = false;
-}
+struct TwoOptionFeature {
+  Lines head;
+  bool everyOptionAsWholeText;  // else the words count anywhere in the list
+  FeatureOption first;
+  FeatureOption second;
+};
 
-void WriteLines(const char* const* lines, size_t count, GpdOutput* output) {
-  for (size_t i = 0; i < count; ++i) GpdOutputText(output, lines[i]);
-}
-
-template <size_t N>
-void WriteLines(const char* const (&lines)[N], GpdOutput* output) {
-  WriteLines(lines, N, output);
-}
+constexpr const char16_t* kEveryOption[] = {u"all", u"default", u"defaults", u"def", u"defs",
+                                            nullptr};
 
 // ---- ColorMode -------------------------------------------------------------
 
-constexpr const char16_t* kMonoWords[] = {u"mono", u"bw", u"black"};
-constexpr const char16_t* kColorWords[] = {u"color", u"24bpp"};
+constexpr const char16_t* kMonoWords[] = {u"mono", u"bw", u"black", nullptr};
+constexpr const char16_t* kColorWords[] = {u"color", u"24bpp", nullptr};
 
 constexpr const char* kColorModeHead[] = {
     "*Feature: ColorMode",
     "{",
     "    *rcNameID: =COLOR_PRINTING_MODE_DISPLAY",
+    nullptr,
 };
 
 constexpr const char* kMonoOption[] = {
@@ -70,6 +67,7 @@ constexpr const char* kMonoOption[] = {
     "        *DevBPP: 1",
     "        *Color? : FALSE",
     "    }",
+    nullptr,
 };
 
 constexpr const char* kColorOption[] = {
@@ -91,17 +89,26 @@ constexpr const char* kColorOption[] = {
     "            *Cmd: \"\"",
     "        }",
     "    }",
+    nullptr,
+};
+
+constexpr TwoOptionFeature kColorMode = {
+    kColorModeHead,
+    false,
+    {kMonoWords, "    *DefaultOption: Mono", kMonoOption},
+    {kColorWords, "    *DefaultOption: 24bpp", kColorOption},
 };
 
 // ---- Orientation -----------------------------------------------------------
 
-constexpr const char16_t* kPortraitWords[] = {u"portrait"};
-constexpr const char16_t* kLandscapeWords[] = {u"landscape"};
+constexpr const char16_t* kPortraitWords[] = {u"portrait", nullptr};
+constexpr const char16_t* kLandscapeWords[] = {u"landscape", nullptr};
 
 constexpr const char* kOrientationHead[] = {
     "*Feature: Orientation",
     "{",
     "    *rcNameID: =ORIENTATION_DISPLAY",
+    nullptr,
 };
 
 constexpr const char* kPortraitOption[] = {
@@ -114,6 +121,7 @@ constexpr const char* kPortraitOption[] = {
     "            *Cmd: \"\"",
     "        }",
     "    }",
+    nullptr,
 };
 
 constexpr const char* kLandscapeOption[] = {
@@ -126,53 +134,49 @@ constexpr const char* kLandscapeOption[] = {
     "            *Cmd: \"\"",
     "        }",
     "    }",
+    nullptr,
 };
 
-void TrimmedCopy(const char16_t* include, TextBuffer text) {
+constexpr TwoOptionFeature kOrientation = {
+    kOrientationHead,
+    true,
+    {kPortraitWords, "    *DefaultOption: PORTRAIT", kPortraitOption},
+    {kLandscapeWords, "    *DefaultOption: LANDSCAPE_CC90", kLandscapeOption},
+};
+
+void WriteTwoOptionFeature(const TwoOptionFeature& feature, const char16_t* include,
+                           const char16_t* defaultText, GpdOutput* output) {
+  TextBuffer text;
   CopyBounded(text, kTextCapacity, include != nullptr ? include : u"");
   TrimBlanks(text);
+  bool first = true;
+  bool second = true;
+  const bool everyOption = feature.everyOptionAsWholeText ? EqualsAny(text, kEveryOption)
+                                                          : ContainsAny(text, kEveryOption);
+  if (text[0] != 0 && !everyOption) {
+    first = ContainsAny(text, feature.first.words);
+    second = ContainsAny(text, feature.second.words);
+    if (!first && !second) first = second = true;
+  }
+  bool secondIsDefault = !ContainsAny(defaultText, feature.first.words) &&
+                         ContainsAny(defaultText, feature.second.words);
+  if (!first) secondIsDefault = true;
+  if (!second) secondIsDefault = false;
+  WriteLines(feature.head, output);
+  GpdOutputText(output, secondIsDefault ? feature.second.defaultLine : feature.first.defaultLine);
+  if (first) WriteLines(feature.first.block, output);
+  if (second) WriteLines(feature.second.block, output);
+  GpdOutputText(output, "}");
 }
 
 }  // namespace
 
-// "all" and the default words count anywhere in the list.
 void WriteColorModeFeature(const char16_t* include, const char16_t* defaultText,
                            GpdOutput* output) {
-  TextBuffer text;
-  TrimmedCopy(include, text);
-  TwoOptions options;
-  if (text[0] != 0 && !ContainsAny(text, kEveryOption)) {
-    options.first = ContainsAny(text, kMonoWords);
-    options.second = ContainsAny(text, kColorWords);
-    if (!options.first && !options.second) options = TwoOptions{};
-  }
-  ChooseDefault(defaultText, ContainsAny(defaultText, kMonoWords),
-                ContainsAny(defaultText, kColorWords), &options);
-  WriteLines(kColorModeHead, output);
-  GpdOutputText(output, options.secondIsDefault ? "    *DefaultOption: 24bpp"
-                                                : "    *DefaultOption: Mono");
-  if (options.first) WriteLines(kMonoOption, output);
-  if (options.second) WriteLines(kColorOption, output);
-  GpdOutputText(output, "}");
+  WriteTwoOptionFeature(kColorMode, include, defaultText, output);
 }
 
-// "all" and the default words count only as the whole list.
 void WriteOrientationFeature(const char16_t* include, const char16_t* defaultText,
                              GpdOutput* output) {
-  TextBuffer text;
-  TrimmedCopy(include, text);
-  TwoOptions options;
-  if (text[0] != 0 && !EqualsAny(text, kEveryOption)) {
-    options.first = ContainsAny(text, kPortraitWords);
-    options.second = ContainsAny(text, kLandscapeWords);
-    if (!options.first && !options.second) options = TwoOptions{};
-  }
-  ChooseDefault(defaultText, ContainsAny(defaultText, kPortraitWords),
-                ContainsAny(defaultText, kLandscapeWords), &options);
-  WriteLines(kOrientationHead, output);
-  GpdOutputText(output, options.secondIsDefault ? "    *DefaultOption: LANDSCAPE_CC90"
-                                                : "    *DefaultOption: PORTRAIT");
-  if (options.first) WriteLines(kPortraitOption, output);
-  if (options.second) WriteLines(kLandscapeOption, output);
-  GpdOutputText(output, "}");
+  WriteTwoOptionFeature(kOrientation, include, defaultText, output);
 }

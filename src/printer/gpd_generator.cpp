@@ -165,23 +165,75 @@ bool WriteRequestedFeature(Generation* generation, LineView line) {
   return true;
 }
 
+// Writes one line by the first rule that takes it; a regenerated feature
+// takes the rest of its block from the reader too.
+void CopyLine(Generation* generation, LineReader* reader, LineView line) {
+  GpdOutput* output = &generation->output;
+  if (LineContains(line, kGpdFileMarker)) {
+    WriteReplaced(output, line, kGpdFileMarker, generation->names.withExtension);
+  } else if (LineContains(line, kModelNameMarker)) {
+    WriteReplaced(output, line, kModelNameMarker, generation->names.withoutExtension);
+  } else if (LineStartsWith(line, "*MasterUnits:")) {
+    WriteMasterUnitsLine(generation, line);
+  } else if (LineStartsWith(line, "*Feature:") && WriteRequestedFeature(generation, line)) {
+    SkipFeatureBlock(reader, line);
+  } else {
+    GpdOutputLine(output, line.text, line.length);
+  }
+}
+
+// Where the next "[" of the template stands at or after a position (the
+// template's size: none); searched again only once a line has passed it.
+struct BracketFinder {
+  const char* bytes;
+  size_t size;
+  size_t next = 0;
+  bool searched = false;
+
+  bool InLine(LineView line) {
+    const size_t start = static_cast<size_t>(line.text - bytes);
+    if (!searched || next < start) {
+      const void* found = start < size ? std::memchr(bytes + start, '[', size - start) : nullptr;
+      next = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - bytes) : size;
+      searched = true;
+    }
+    return next < start + line.length;
+  }
+};
+
+// A line that only the last rule takes: without "[" it holds no marker, and
+// only a "*" followed by M or F after the leading blanks can begin
+// "*MasterUnits:" or "*Feature:".
+bool CertainlyUnchanged(LineView line, BracketFinder* brackets) {
+  if (brackets->InLine(line)) return false;
+  size_t first = 0;
+  while (first < line.length && line.text[first] == ' ') ++first;
+  if (first + 1 >= line.length || line.text[first] != '*') return true;
+  const char next = static_cast<char>(line.text[first + 1] | 0x20);
+  return next != 'm' && next != 'f';
+}
+
+// Unchanged lines that already end in CR LF are copied as they stand, in
+// runs, rather than line by line.
 void CopyPass(Generation* generation) {
   GpdOutput* output = &generation->output;
   LineReader reader = MakeLineReader(generation->bytes, generation->size);
+  BracketFinder brackets{generation->bytes, generation->size};
+  const char* run = nullptr;
+  size_t runLength = 0;
   LineView line;
   while (NextLine(&reader, &line) && !output->failed) {
-    if (LineContains(line, kGpdFileMarker)) {
-      WriteReplaced(output, line, kGpdFileMarker, generation->names.withExtension);
-    } else if (LineContains(line, kModelNameMarker)) {
-      WriteReplaced(output, line, kModelNameMarker, generation->names.withoutExtension);
-    } else if (LineStartsWith(line, "*MasterUnits:")) {
-      WriteMasterUnitsLine(generation, line);
-    } else if (LineStartsWith(line, "*Feature:") && WriteRequestedFeature(generation, line)) {
-      SkipFeatureBlock(&reader, line);
-    } else {
-      GpdOutputLine(output, line.text, line.length);
+    if (CertainlyUnchanged(line, &brackets) && EndedByCrLf(reader, line)) {
+      if (run == nullptr) run = line.text;
+      runLength = static_cast<size_t>(line.text - run) + line.length + 2;
+      continue;
     }
+    GpdOutputAppend(output, run, runLength);
+    run = nullptr;
+    runLength = 0;
+    CopyLine(generation, &reader, line);
   }
+  GpdOutputAppend(output, run, runLength);
 }
 
 // ---- preparing the request --------------------------------------------------
@@ -237,7 +289,7 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
   if (request == nullptr || request->dstgpdfile == nullptr) return -1;
   char* bytes = nullptr;
   size_t size = 0;
-  if (!ReadFileWhole(request->dstgpdfile, kMaxTemplateBytes, 0, &bytes, &size)) return -1;
+  if (!ReadFileWhole(request->dstgpdfile, kMaxTemplateBytes, &bytes, &size)) return -1;
   Generation generation;
   generation.request = request;
   generation.bytes = bytes;

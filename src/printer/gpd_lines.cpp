@@ -32,26 +32,46 @@ bool Balanced(const BraceCount& count) { return count.opened > 0 && count.opened
 
 }  // namespace
 
-LineReader MakeLineReader(const char* data, size_t size) { return LineReader{data, size, 0}; }
+namespace {
+
+// Position of the next `byte` at or after `from`, or size when none.
+size_t Next(const LineReader& reader, size_t from, char byte) {
+  if (from >= reader.size) return reader.size;
+  const void* found = std::memchr(reader.data + from, byte, reader.size - from);
+  return found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - reader.data)
+                          : reader.size;
+}
+
+}  // namespace
+
+LineReader MakeLineReader(const char* data, size_t size) {
+  LineReader reader;
+  reader.data = data;
+  reader.size = size;
+  reader.nextCr = Next(reader, 0, '\r');
+  reader.nextLf = Next(reader, 0, '\n');
+  return reader;
+}
 
 bool NextLine(LineReader* reader, LineView* line) {
-  if (reader->position >= reader->size) {
+  const size_t at = reader->position;
+  if (at >= reader->size) {
     *line = LineView{reader->data + reader->size, 0};
     return false;
   }
-  const char* start = reader->data + reader->position;
-  size_t left = reader->size - reader->position;
-  size_t length = 0;
-  while (length < left && !IsTerminator(start[length])) ++length;
+  if (reader->nextCr < at) reader->nextCr = Next(*reader, at, '\r');
+  if (reader->nextLf < at) reader->nextLf = Next(*reader, at, '\n');
+  const size_t end = reader->nextCr < reader->nextLf ? reader->nextCr : reader->nextLf;
   size_t skip = 0;
-  if (length < left) {
+  if (end < reader->size) {
     skip = 1;
-    bool pair = length + 1 < left && IsTerminator(start[length + 1]) &&
-                start[length + 1] != start[length];
-    if (pair) skip = 2;
+    const char* terminator = reader->data + end;
+    if (end + 1 < reader->size && IsTerminator(terminator[1]) && terminator[1] != terminator[0]) {
+      skip = 2;
+    }
   }
-  *line = LineView{start, length};
-  reader->position += length + skip;
+  *line = LineView{reader->data + at, end - at};
+  reader->position = end + skip;
   return true;
 }
 
@@ -63,12 +83,24 @@ bool LineStartsWith(LineView line, const char* keyword) {
   return EqualNoCase(line.text + first, keyword, keywordLength);
 }
 
+// Candidates are found by the word's first byte: with memchr where that byte
+// has no other case, else by comparing it folded.
 bool LineContains(LineView line, const char* word) {
-  size_t wordLength = std::strlen(word);
+  const size_t wordLength = std::strlen(word);
   if (wordLength == 0) return true;
   if (line.length < wordLength) return false;
-  for (size_t i = 0; i + wordLength <= line.length; ++i) {
-    if (EqualNoCase(line.text + i, word, wordLength)) return true;
+  const char first = LowerAscii(word[0]);
+  const bool caseless = first == word[0] && !(first >= 'a' && first <= 'z');
+  const size_t last = line.length - wordLength;
+  for (size_t i = 0; i <= last; ++i) {
+    if (caseless) {
+      const void* hit = std::memchr(line.text + i, first, last - i + 1);
+      if (hit == nullptr) return false;
+      i = static_cast<size_t>(static_cast<const char*>(hit) - line.text);
+    } else if (LowerAscii(line.text[i]) != first) {
+      continue;
+    }
+    if (EqualNoCase(line.text + i + 1, word + 1, wordLength - 1)) return true;
   }
   return false;
 }

@@ -17,11 +17,21 @@ struct LineReader {
   const char* data = nullptr;
   size_t size = 0;
   size_t position = 0;
+  // Where the next CR and LF at or after position stand (size: none). Each
+  // is searched again only once position has passed it, so a template of
+  // one kind of line end is not searched to its end for the other per line.
+  size_t nextCr = 0;
+  size_t nextLf = 0;
 };
 
 LineReader MakeLineReader(const char* data, size_t size);
 // Gives the next line; false (and an empty line) at the end of the data.
 bool NextLine(LineReader* reader, LineView* line);
+// The line just read was ended by CR LF (as the generator writes lines).
+inline bool EndedByCrLf(const LineReader& reader, LineView line) {
+  const size_t end = static_cast<size_t>(line.text - reader.data) + line.length;
+  return reader.position == end + 2 && reader.data[end] == '\r';
+}
 
 // After the leading spaces (not tabs), the line holds the whole keyword,
 // compared without regard to ASCII case. A shorter line starts with nothing.

@@ -151,7 +151,7 @@ bool WriteNewFile(const char16_t* path, const char* bytes, size_t size) {
 
 }  // namespace
 
-bool ReadFileWhole(const char16_t* path, size_t limit, size_t extra, char** bytes, size_t* size) {
+bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* size) {
   *bytes = nullptr;
   *size = 0;
   if (path == nullptr || path[0] == 0) return false;
@@ -160,9 +160,9 @@ bool ReadFileWhole(const char16_t* path, size_t limit, size_t extra, char** byte
   if (file == plat::kInvalidHandle) return false;
   uint64_t length = 0;
   char* block = nullptr;
-  bool ok = SizeOfOpenFile(file, &length) && length != 0 && length <= limit && extra <= SIZE_MAX - length;
+  bool ok = SizeOfOpenFile(file, &length) && length != 0 && length <= limit;
   if (ok) {
-    block = static_cast<char*>(std::malloc(static_cast<size_t>(length) + extra));
+    block = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
     ok = block != nullptr && ReadExactly(file, block, static_cast<size_t>(length));
   }
   plat::CloseHandle(file);

@@ -14,10 +14,10 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile);
 void CreateUnicodeFile(const char16_t* path);
 uint32_t FileSizeOf(const char16_t* path);
 bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count);
-// Reads the whole file into a new block from std::malloc, `extra` bytes of
-// room behind it. False, with nothing kept, when the file is missing, empty
-// or unreadable, holds more than `limit` bytes, or memory runs out.
-bool ReadFileWhole(const char16_t* path, size_t limit, size_t extra, char** bytes, size_t* size);
+// Reads the whole file, all 64 bits of its size, into a new block from
+// std::malloc. False, with nothing kept, when the file is missing, empty or
+// unreadable, holds more than `limit` bytes, or memory runs out.
+bool ReadFileWhole(const char16_t* path, size_t limit, char** bytes, size_t* size);
 // Replaces the file's contents in one step: the bytes go to a temporary file
 // beside it, flushed to disk, which then takes the file's place. When any
 // step fails the temporary file is removed and the file is left as it was.

@@ -5,8 +5,10 @@
 //  - the new file is made of whole lines, each ended by CR LF, and no
 //    temporary file is left beside it;
 //  - the request's paper texts are handed back as they were given;
-//  - without a resolution or paper change, generating again from the new
-//    file with the same request changes nothing.
+//  - for a template without markers (markers come first: a feature line
+//    holding one is a marker line, and one run may leave a marker for the
+//    next) and a request without a resolution or paper change, generating
+//    again from the new file with the same request changes nothing.
 //
 // Input: one control byte (bit n: request field n present, in the order
 // papersizeinclude, defpapersize, dpiinclude, defdpi, orientation,
@@ -103,6 +105,16 @@ int32_t Generate(FuzzRequest* fuzz) {
   return result;
 }
 
+// Any of the three markers in any letter case.
+bool HoldsMarker(std::string_view bytes) {
+  std::string lower(bytes);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* marker : {"[%gpdfile]", "[%modelname]", "[%masterunits]"}) {
+    if (lower.find(marker) != std::string::npos) return true;
+  }
+  return false;
+}
+
 bool WholeCrLfLines(const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return false;
@@ -140,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!WholeCrLfLines(first)) Fail("not whole CR LF lines");
-  if (!fuzz.present[0] && !fuzz.present[2]) {
+  if (!fuzz.present[0] && !fuzz.present[2] && !HoldsMarker(templateBytes)) {
     if (Generate(&fuzz) != 0) Fail("second result");
     if (GetBytes(host) != first) Fail("second generation differs");
   }
