@@ -15,6 +15,7 @@
 #include "features/printer_redirection.h"
 #include "platform/platform.h"
 #include "printer/device_defaults.h"
+#include "printer/gpd_keys.h"
 #include "store/event_message_keys.h"
 #include "store/settings_record.h"
 #include "util/text.h"
@@ -38,10 +39,7 @@ template <auto F> constexpr SettingHandler EmailInt = SetEmailInteger<F>;
 template <auto F> constexpr SettingHandler EmailText = SetEmailText<F>;
 
 // Every key a command line may assign, in matching order: the first row whose
-// key or second name equals the key (without regard to case) wins. The rows
-// marked "later" are the keys of the printer device modes, e-mail,
-// watermarks, printer redirection and the printer description file; each
-// takes the place of its comment.
+// key or second name equals the key (without regard to case) wins.
 constexpr SettingKey kSettingKeys[] = {
     {u"printer.8.dmPaperSize", u"", HandlePrinterWidePaperSize},
     {u"printer.9.dmPaperSize", u"", HandleUserPaperSize},
@@ -191,13 +189,12 @@ constexpr SettingKey kSettingKeys[] = {
     {u"printerredirection.copies", u"", HandleRedirectionCopies},
     {u"printerredirection.printer_%d.enable", u"", HandleRedirectionTargetEnable},
     {u"printerredirection.printer_%d.name", u"", HandleRedirectionTargetName},
-    // gpd.papersize               later: printer description keys (4 rows)
-    // gpd.dpi                     later
-    // gpd.color                   later
-    // gpd.orientation             later
+    {u"gpd.papersize", u"", HandleGpdPaperSize},
+    {u"gpd.dpi", u"", HandleGpdDpi},
+    {u"gpd.color", u"", HandleGpdColor},
+    {u"gpd.orientation", u"", HandleGpdOrientation},
 };
-// 152 once the 4 rows marked "later" are in.
-static_assert(std::size(kSettingKeys) == 148);
+static_assert(std::size(kSettingKeys) == 152);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {

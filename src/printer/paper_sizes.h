@@ -18,6 +18,11 @@ size_t PaperIncludeCapacity();
 
 // Fills request->papersizeinclude (room for includeCapacity characters) and
 // request->defpapersize (room for 260), both empty beforehand, from the
-// PaperSize feature of the template.
+// first PaperSize feature of the template: the catalogue names of its
+// options, each once and followed by a comma, until a name does not fit; and
+// the name of its default. The block ends where its braces balance, or at the
+// end of the template. When options were found, the form sizes whose user
+// forms the spooler holds (asked through request->printername) join the list,
+// so that rewriting the feature keeps them.
 void ReadBackPaperSelection(const char* templateBytes, size_t size, GeneratorRequest* request,
                             size_t includeCapacity);

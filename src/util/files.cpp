@@ -46,6 +46,23 @@ bool WritePieces(const char16_t* path, const FilePiece* pieces, size_t pieceCoun
   return plat::CloseHandle(file) && complete;
 }
 
+// The temporary file beside `path`: its name with ".new" appended, or, when
+// that would not fit a path, its name with the last four characters made
+// "~new" (or "~tmp" where they already are "~new"). False when the name is
+// too short for that.
+bool TemporaryPathBeside(const char16_t* path, TextBuffer temporary) {
+  if (CopyBounded(temporary, kTextCapacity, path) != kTextOk) return false;
+  if (AppendBounded(temporary, kTextCapacity, u".new") == kTextOk) return true;
+  CopyBounded(temporary, kTextCapacity, path);
+  const size_t length = TextLength(temporary, kTextCapacity);
+  const char16_t* name = plat::PathFindFileNameW(temporary);
+  constexpr size_t kTail = 4;
+  if (static_cast<size_t>(temporary + length - name) <= kTail) return false;
+  char16_t* tail = temporary + length - kTail;
+  CopyBounded(tail, kTail + 1, TextEquals(tail, u"~new") ? u"~tmp" : u"~new");
+  return true;
+}
+
 // The whole 64-bit size of an open file.
 bool SizeOfOpenFile(plat::Handle file, uint64_t* size) {
   uint32_t high = 0;
@@ -178,12 +195,8 @@ bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t v
 
 bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
                       bool writeThrough) {
-  if (path == nullptr || path[0] == 0) return false;
   TextBuffer temporary;
-  CopyBounded(temporary, kTextCapacity, path);
-  if (AppendBounded(temporary, kTextCapacity, u".new") != kTextOk) {
-    return WritePieces(path, pieces, pieceCount, writeThrough);
-  }
+  if (path == nullptr || path[0] == 0 || !TemporaryPathBeside(path, temporary)) return false;
   const uint32_t moveFlags =
       plat::kMoveFileReplaceExisting | (writeThrough ? plat::kMoveFileWriteThrough : 0);
   if (!WritePieces(temporary, pieces, pieceCount, writeThrough) ||

@@ -31,9 +31,10 @@ struct FilePiece {
   uint64_t count;
 };
 // Replaces the file with the pieces, one after another. They are written to
-// a temporary file beside it, which then takes its place, so the file is
-// either replaced whole or left as it was; when the temporary name does not
-// fit a path, the file is rewritten directly. False when it was not replaced.
+// a temporary file beside it (the name with ".new" appended, or with its last
+// four characters made "~new" where that would not fit a path), which then
+// takes its place, so the file is either replaced whole or left as it was.
+// False when it was not replaced.
 // With writeThrough the new contents are flushed to the disk before they
 // take the file's place, and the move returns once it is on the disk.
 bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,

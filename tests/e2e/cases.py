@@ -27,6 +27,8 @@ Fields of a case:
             devmode` prints them), or NO_DEVMODE: the level keeps none
   env       environment of the tool's run (fault injection of the emulated
             machine; such cases are Linux-only)
+  forms     {name: "WIDTHxHEIGHT"}: the spooler's user forms after the run
+            (see gpd_cases.py)
   only      {backend: reason} when the case can hold on one backend only;
             on the other it is reported as a known platform difference
   pending   reason why the case cannot hold yet; it still runs: a failure
@@ -97,6 +99,7 @@ def printer_folder(name, product=PRODUCT):
 # ("readonly", windows path)                           make a file read-only
 # ("devmode", name, level, {member: value})            set device-mode members
 # a printer's options may hold "no_user_devmode": True (no level-9 device mode)
+# ("run", [arguments])                                 run the tool once (exit code not checked)
 
 def remember(name):
     """Prep: a memory file that names the printer, as an earlier run left it."""
@@ -534,3 +537,7 @@ CASES += EMAIL_CASES
 # The device-mode and printer-redirection keys (device_redirect_cases.py).
 from device_redirect_cases import DEVICE_REDIRECT_CASES  # noqa: E402
 CASES += DEVICE_REDIRECT_CASES
+
+# The printer description keys and the description file (gpd_cases.py).
+from gpd_cases import GPD_CASES  # noqa: E402
+CASES += GPD_CASES

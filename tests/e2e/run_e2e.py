@@ -35,6 +35,7 @@ import cases as table  # noqa: E402
 import key_cases  # noqa: E402  (after cases, which appends its cases)
 import watermark_cases  # noqa: E402
 import device_redirect_cases  # noqa: E402
+import gpd_cases  # noqa: E402
 
 FIXTURES = os.path.join(os.path.dirname(HERE), "fixtures")
 WINE_RUN = os.path.join(os.path.dirname(HERE), "wine", "wine-run.sh")
@@ -219,12 +220,30 @@ class Backend:
             elif kind == "devmode":
                 self.run_emu("devmode", step[1], "--level", str(step[2]),
                              *["%s=%s" % kv for kv in step[3].items()])
+            elif kind == "run":
+                self.run_tool(step[1])
             elif kind == "readonly":
                 # Windows' read-only attribute is the missing write
                 # permission, on the emulated machine as under Wine.
                 os.chmod(self.host(step[1]), 0o444)
             else:
                 raise SetupError("unknown prep step " + kind)
+
+    def user_forms(self):
+        """The spooler's user forms, {name: "WIDTHxHEIGHT"}."""
+        _, out = self.run_emu("forms", table.QX)
+        found = {}
+        for line in out.splitlines():
+            fields = line.split("\t")
+            if len(fields) == 3 and fields[2] == "user":
+                found[fields[0]] = fields[1]
+        return found
+
+    def check_forms(self, case):
+        found = self.user_forms()
+        if found == case["forms"]:
+            return []
+        return ["user forms %r, expected %r" % (found, case["forms"])]
 
     def devmode(self, name, level):
         """{member: text} of a printer's device mode at a level, None when
@@ -334,6 +353,15 @@ class WineBackend(Backend):
 
     def data_file(self, name):
         return "Z:" + os.path.join(FIXTURES, name).replace("/", "\\")
+
+    def check_forms(self, case):
+        # Known platform difference: Wine's form calls keep nothing, so no
+        # user form is ever listed; the case's other checks still count.
+        found = self.user_forms()
+        if case["forms"]:
+            print("note %s: known platform difference on wine: Wine's spooler keeps no user "
+                  "forms (expected %d)" % (case["name"], len(case["forms"])))
+        return [] if not found else ["user forms %r under Wine, which keeps none" % found]
 
     def tool_stderr(self, err):
         # Wine's own complaints are not the tool's output.
@@ -450,6 +478,8 @@ def check_case(backend, case):
     if default_after != want_default:
         failures.append("default printer %r, expected %r" % (default_after, want_default))
     failures += unexpected_changes(top, before, after, [host for host, _ in expected.values()])
+    if "forms" in case:
+        failures += backend.check_forms(case)
     failures += check_devmodes(backend, case.get("devmodes", {}))
     return failures
 
@@ -489,6 +519,8 @@ def check_file(path, host, want, before, before_stat=None):
         if now is not None and not os.stat(host).st_mode & 0o200:
             failures.append(path + " is still read-only")
         return failures
+    if callable(want):
+        return [path + ": " + failure for failure in want(now)]
     if want == table.ABSENT:
         return [] if not os.path.lexists(host) else [path + " exists, expected absent"]
     if want == table.FOLDER:
@@ -573,9 +605,9 @@ def main():
     passed = failed = skipped = 0
     # Every key of the settings store has its row in key_cases.py.
     missing = (key_cases.missing_keys() + watermark_cases.missing_keys() +
-               device_redirect_cases.missing_keys())
+               device_redirect_cases.missing_keys() + gpd_cases.missing_keys())
     if missing:
-        print("FAIL key table: no end-to-end row in key_cases.py for " + ", ".join(missing))
+        print("FAIL key table: no end-to-end row in key_cases.py or gpd_cases.py for " + ", ".join(missing))
         failed += 1
     try:
         backend.start()

@@ -176,12 +176,12 @@ TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
   }
 }
 
-// Keys that have runs of their own below.
+// Keys that have runs of their own below or in their own test files.
 const char16_t* const kKeysWithOwnTests[] = {u"general.hideui", u"general.stsdialogpos",
                                              u"general.sentineltemplate", u"copy.ini"};
 // Key families whose runs have a test file of their own.
 const char16_t* const kFamiliesWithOwnTests[] = {u"email.", u"watermark.", u"printer.8.",
-                                                  u"printer.9.", u"printerredirection."};
+                                                  u"printer.9.", u"printerredirection.", u"gpd."};
 
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;

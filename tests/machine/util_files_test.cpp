@@ -1,6 +1,6 @@
 // File and folder helpers on an emulated machine: existence tests, folder
 // path creation, the empty Unicode settings file, whole reads, integers in
-// profile files.
+// profile files, whole-file replacement.
 #include "util/files.h"
 
 #include <string>
@@ -131,3 +131,30 @@ TEST_F(UtilFiles, WriteProfileIntegerWritesSignedDecimal) {
 }
 
 }  // namespace
+
+// A path too long for ".new" still gets its temporary file beside it, under
+// the name with its last four characters changed, and is never rewritten in
+// place; a name too short even for that leaves the file alone.
+TEST_F(UtilFiles, ReplaceFileWholeAtTheLengthLimit) {
+  const std::u16string folder = u"C:\\" + std::u16string(240, u'd');
+  MakeFolder(folder);
+  const std::u16string longName = folder + u"\\description.gpd";
+  const std::u16string shortFolder = u"C:\\" + std::u16string(252, u'e');
+  MakeFolder(shortFolder);
+  const std::u16string shortName = shortFolder + u"\\a.b";
+  ASSERT_EQ(longName.size(), 259u);
+  ASSERT_EQ(shortName.size(), 259u);
+  PutFile(longName, "old");
+  PutFile(shortName, "old");
+  const char kNew[] = "new contents";
+  const FilePiece piece{kNew, sizeof kNew - 1};
+
+  EXPECT_TRUE(ReplaceFileWhole(longName.c_str(), &piece, 1));
+  EXPECT_EQ(FileBytes(longName), "new contents");
+  EXPECT_FALSE(FileExists((folder + u"\\descriptio~new").c_str()));
+
+  const auto before = Snapshot();
+  EXPECT_FALSE(ReplaceFileWhole(shortName.c_str(), &piece, 1));
+  EXPECT_EQ(FileBytes(shortName), "old");
+  EXPECT_EQ(Snapshot(), before);
+}

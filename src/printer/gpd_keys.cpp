@@ -1,0 +1,73 @@
+// The description keys: split the value, find the printer's description
+// file through its driver, and run the generator on one feature.
+#include "printer/gpd_keys.h"
+
+#include "cfg/printer_check.h"
+#include "cfg/run_state.h"
+#include "printer/gpd_generator.h"
+
+void SplitGpdValue(const char16_t* value, GpdKeyValue* split) {
+  CopyBounded(split->include, kTextCapacity, value != nullptr ? value : u"");
+  split->defaultText[0] = 0;
+  char16_t* colon = nullptr;
+  for (char16_t* p = split->include; *p != 0; ++p) {
+    if (*p == u':') colon = p;
+  }
+  if (colon == nullptr) return;
+  *colon = 0;
+  CopyBounded(split->defaultText, kTextCapacity, colon + 1);
+}
+
+GeneratorRequest MakeGpdRequest(GpdFeature feature, GpdKeyValue* split,
+                                const char16_t* descriptionFile, const char16_t* printerName) {
+  GeneratorRequest request;
+  request.dstgpdfile = descriptionFile;
+  request.printername = printerName;
+  switch (feature) {
+    case GpdFeature::PaperSize:
+      request.papersizeinclude = split->include;
+      request.defpapersize = split->defaultText;
+      break;
+    case GpdFeature::Resolution:
+      request.dpiinclude = split->include;
+      request.defdpi = split->defaultText;
+      break;
+    case GpdFeature::ColorMode:
+      request.colormode = split->include;
+      request.defcolormode = split->defaultText;
+      break;
+    case GpdFeature::Orientation:
+      request.orientation = split->include;
+      request.deforientation = split->defaultText;
+      break;
+  }
+  return request;
+}
+
+// The check's verdict is not consulted: any printer whose driver names a
+// data file gets that file rewritten.
+int32_t ApplyGpdKey(GpdFeature feature, const char16_t* printerName, const char16_t* value) {
+  TextBuffer descriptionFile = {};
+  IsProductPrinter(printerName, descriptionFile);
+  if (descriptionFile[0] == 0) return -1;
+  GpdKeyValue split;
+  SplitGpdValue(value, &split);
+  GeneratorRequest request = MakeGpdRequest(feature, &split, descriptionFile, printerName);
+  return GenerateGpdFile(&request);
+}
+
+void HandleGpdPaperSize(int32_t, const char16_t* value) {
+  ApplyGpdKey(GpdFeature::PaperSize, g_printerName, value);
+}
+
+void HandleGpdDpi(int32_t, const char16_t* value) {
+  ApplyGpdKey(GpdFeature::Resolution, g_printerName, value);
+}
+
+void HandleGpdColor(int32_t, const char16_t* value) {
+  ApplyGpdKey(GpdFeature::ColorMode, g_printerName, value);
+}
+
+void HandleGpdOrientation(int32_t, const char16_t* value) {
+  ApplyGpdKey(GpdFeature::Orientation, g_printerName, value);
+}

@@ -1,0 +1,87 @@
+// User forms of the form sizes, kept in step with the PaperSize feature
+// through the spooler's form calls.
+#include "printer/paper_forms.h"
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace {
+
+// The form record of a form size: a user form whose imageable area is the
+// whole sheet.
+plat::FormInfo1W UserForm(const PaperEntry& entry) {
+  const PaperPair size = FormSize(entry);
+  return plat::FormInfo1W{plat::kFormUser, const_cast<char16_t*>(entry.name), {size.x, size.y},
+                          {0, 0, size.x, size.y}};
+}
+
+bool OpenNamedPrinter(const char16_t* printerName, plat::Handle* printer) {
+  if (printerName == nullptr || printerName[0] == 0) return false;
+  return plat::OpenPrinterW(printerName, printer);
+}
+
+int32_t FindFormSize(const char16_t* formName) {
+  const PaperEntry* catalogue = PaperCatalogue();
+  for (size_t i = 0; i < kPaperCatalogueSize; ++i) {
+    if (catalogue[i].formSize && formName != nullptr &&
+        plat::lstrcmpiW(catalogue[i].name, formName) == 0)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// The spooler's forms at level 1, fetched with the size protocol; nullptr
+// when they cannot be had. The caller frees the buffer.
+uint8_t* FetchForms(plat::Handle printer, uint32_t* returned) {
+  uint32_t needed = 0;
+  *returned = 0;
+  if (plat::EnumFormsW(printer, nullptr, 0, &needed, returned) || needed == 0) return nullptr;
+  auto* buffer = static_cast<uint8_t*>(std::calloc(needed, 1));
+  if (buffer == nullptr) return nullptr;
+  if (!plat::EnumFormsW(printer, buffer, needed, &needed, returned) ||
+      *returned > needed / sizeof(plat::FormInfo1W)) {
+    std::free(buffer);
+    *returned = 0;
+    return nullptr;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+// The printer is opened once for all form sizes; the forms belong to the
+// machine, the printer only gives access to them.
+void UpdatePaperForms(const char16_t* printerName, const bool included[kPaperCatalogueSize]) {
+  plat::Handle printer = nullptr;
+  if (!OpenNamedPrinter(printerName, &printer)) return;
+  const PaperEntry* catalogue = PaperCatalogue();
+  for (size_t i = 0; i < kPaperCatalogueSize; ++i) {
+    if (!catalogue[i].formSize) continue;
+    if (included[i]) {
+      const plat::FormInfo1W form = UserForm(catalogue[i]);
+      plat::AddFormW(printer, &form);
+    } else {
+      plat::DeleteFormW(printer, catalogue[i].name);
+    }
+  }
+  plat::ClosePrinter(printer);
+}
+
+// Only user forms count: a built-in form of the same name is not one the
+// tool added.
+void MarkExistingPaperForms(const char16_t* printerName, bool marks[kPaperCatalogueSize]) {
+  plat::Handle printer = nullptr;
+  if (!OpenNamedPrinter(printerName, &printer)) return;
+  uint32_t returned = 0;
+  uint8_t* buffer = FetchForms(printer, &returned);
+  plat::ClosePrinter(printer);
+  if (buffer == nullptr) return;
+  const auto* forms = reinterpret_cast<const plat::FormInfo1W*>(buffer);
+  for (uint32_t i = 0; i < returned; ++i) {
+    if (forms[i].Flags != plat::kFormUser) continue;
+    const int32_t index = FindFormSize(forms[i].pName);
+    if (index >= 0) marks[index] = true;
+  }
+  std::free(buffer);
+}

@@ -1,0 +1,200 @@
+// The four description keys through whole runs on an emulated machine: the
+// value split at its last colon reaches the generator, which rewrites the
+// printer's driver data file, and the paper keys keep the spooler's forms.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cfg/run.h"
+#include "gpd_test_support.h"
+#include "printer/gpd_keys.h"
+#include "spooler_forms_support.h"
+#include "unit/crlf_lines.h"
+
+namespace {
+
+constexpr char16_t kPrinter[] = u"Qx Fax";
+
+// A description with the four features the keys rewrite, in LF lines.
+const std::string kTemplate =
+    "*% Fax test description\n"
+    "*GPDFileName: \"[%gpdfile]\"\n"
+    "*MasterUnits: PAIR(1200, 1200)\n"
+    "*Feature: Orientation\n{\n    *DefaultOption: PORTRAIT\n    *Option: PORTRAIT\n    {\n    }\n}\n"
+    "*Feature: Resolution\n{\n    *DefaultOption: Option1\n    *Option: Option1\n    {\n"
+    "        *DPI: PAIR(204, 196)\n    }\n}\n"
+    "*Feature: ColorMode\n{\n    *DefaultOption: Mono\n    *Option: Mono\n    {\n    }\n}\n"
+    "*Feature: PaperSize\n{\n    *DefaultOption: A4\n    *Option: A4\n    {\n    }\n"
+    "    *Option: LETTER\n    {\n    }\n}\n"
+    "*% end\n";
+
+struct Feature {
+  std::string defaultOption;
+  std::vector<std::string> options;
+  std::vector<std::string> lines;  // the whole block
+};
+
+// The named feature's block of a generated file (written by the generator,
+// so "{" and "}" stand alone at the block's level).
+Feature FeatureOf(const std::string& bytes, const std::string& name) {
+  Feature feature;
+  const std::vector<std::string> lines = CrLfLines(bytes);
+  size_t i = 0;
+  while (i < lines.size() && lines[i] != "*Feature: " + name) ++i;
+  for (; i < lines.size(); ++i) {
+    feature.lines.push_back(lines[i]);
+    if (lines[i].rfind("    *DefaultOption: ", 0) == 0) feature.defaultOption = lines[i].substr(20);
+    if (lines[i].rfind("    *Option: ", 0) == 0) feature.options.push_back(lines[i].substr(13));
+    if (lines[i] == "}") break;
+  }
+  return feature;
+}
+
+std::string LineWith(const std::string& bytes, const std::string& start) {
+  for (const std::string& line : CrLfLines(bytes)) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return "<none>";
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class GpdKeys : public GpdMachine {
+ protected:
+  void SetUp() override {
+    GpdMachine::SetUp();
+    AddPrinter(kPrinter, "qxfax.gpd");
+    PutFile(kGpdPath, kTemplate);
+  }
+
+  static int Run(const std::u16string& assignment) {
+    const std::u16string line = u"ovrixcfg.exe \"Qx Fax\" " + assignment;
+    return RunCommandLine(line.c_str());
+  }
+
+  std::string Description() const { return FileBytes(kGpdPath); }
+
+  static size_t UserForms() { return CountUserForms(kPrinter); }
+};
+
+TEST_F(GpdKeys, PaperSizeOffersTheListedSizesAndDeletesTheForms) {
+  ASSERT_EQ(Run(u"gpd.papersize="), 0);
+  Feature paper = FeatureOf(Description(), "PaperSize");
+  EXPECT_EQ(paper.options.size(), 65u) << "64 sizes and the custom size";
+  EXPECT_EQ(paper.defaultOption, "LETTER");
+  EXPECT_EQ(UserForms(), 18u);
+
+  ASSERT_EQ(Run(u"gpd.papersize=A4;LETTER:A4"), 0);
+  paper = FeatureOf(Description(), "PaperSize");
+  EXPECT_EQ(paper.options, (std::vector<std::string>{"A4", "LETTER"}));
+  EXPECT_EQ(paper.defaultOption, "A4");
+  EXPECT_TRUE(Holds(paper.lines, "        *PrintableArea: PAIR(9921, 14031)"));
+  EXPECT_EQ(UserForms(), 0u);
+
+  ASSERT_EQ(Run(u"gpd.papersize=all"), 0);
+  paper = FeatureOf(Description(), "PaperSize");
+  EXPECT_EQ(paper.options.size(), 68u) << "67 sizes and the custom size";
+  EXPECT_EQ(paper.defaultOption, "LETTER");
+  EXPECT_EQ(UserForms(), 18u);
+  // The other features and the markers' lines are left as they were.
+  EXPECT_EQ(FeatureOf(Description(), "Orientation").options, std::vector<std::string>{"PORTRAIT"});
+  EXPECT_EQ(LineWith(Description(), "*GPDFileName:"), "*GPDFileName: \"qxfax.gpd\"");
+}
+
+// New master units rewrite the paper sizes too, in those units.
+TEST_F(GpdKeys, DpiRewritesResolutionMasterUnitsAndPaperSize) {
+  ASSERT_EQ(Run(u"gpd.dpi=group2:204x196"), 0);
+  const std::string bytes = Description();
+  const Feature resolution = FeatureOf(bytes, "Resolution");
+  EXPECT_EQ(resolution.options, (std::vector<std::string>{"Option1", "Option2"}));
+  EXPECT_EQ(resolution.defaultOption, "Option2");
+  EXPECT_TRUE(Holds(resolution.lines, "        *Name: \"204 x 98 \" =DOTS_PER_INCH"));
+  EXPECT_EQ(LineWith(bytes, "*MasterUnits:"), "*MasterUnits: PAIR(204, 196)");
+  const Feature paper = FeatureOf(bytes, "PaperSize");
+  EXPECT_EQ(paper.options, (std::vector<std::string>{"A4", "LETTER"}));
+  EXPECT_EQ(paper.defaultOption, "A4");
+  EXPECT_TRUE(Holds(paper.lines, "        *PrintableArea: PAIR(1686, 2291)"));
+  EXPECT_TRUE(Holds(paper.lines, "        *PrintableArea: PAIR(1734, 2156)"));
+
+  ASSERT_EQ(Run(u"gpd.dpi=600x600"), 0);
+  EXPECT_EQ(FeatureOf(Description(), "Resolution").options, std::vector<std::string>{"600x600"});
+  EXPECT_EQ(LineWith(Description(), "*MasterUnits:"), "*MasterUnits: PAIR(600, 600)");
+  EXPECT_TRUE(Holds(FeatureOf(Description(), "PaperSize").lines,
+                    "        *PrintableArea: PAIR(4960, 7015)"));
+}
+
+// The forms the last paper selection added survive a resolution change.
+TEST_F(GpdKeys, DpiKeepsTheFormsOfThePaperSelection) {
+  ASSERT_EQ(Run(u"gpd.papersize=A0;Square(64x64);A4:A4"), 0);
+  ASSERT_EQ(UserForms(), 2u);
+  ASSERT_EQ(Run(u"gpd.dpi=300"), 0);
+  EXPECT_EQ(UserForms(), 2u);
+  const Feature paper = FeatureOf(Description(), "PaperSize");
+  EXPECT_EQ(paper.options, (std::vector<std::string>{"A4", "CUSTOMSIZE"}));
+  EXPECT_EQ(paper.defaultOption, "A4");
+  EXPECT_TRUE(Holds(paper.lines, "        *MaxSize: PAIR(168519, 168519)"));
+}
+
+TEST_F(GpdKeys, ColorAndOrientation) {
+  struct Case {
+    const char16_t* assignment;
+    const char* feature;
+    std::vector<std::string> options;
+    const char* defaultOption;
+  } cases[] = {
+      {u"gpd.color=mono", "ColorMode", {"Mono"}, "Mono"},
+      {u"gpd.color=all:24bpp", "ColorMode", {"Mono", "24bpp"}, "24bpp"},
+      {u"gpd.orientation=landscape:portrait", "Orientation", {"LANDSCAPE_CC90"}, "LANDSCAPE_CC90"},
+      {u"gpd.orientation=:landscape", "Orientation", {"PORTRAIT", "LANDSCAPE_CC90"},
+       "LANDSCAPE_CC90"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run(c.assignment), 0);
+    const Feature feature = FeatureOf(Description(), c.feature);
+    EXPECT_EQ(feature.options, c.options) << emu::ToUtf8(c.assignment);
+    EXPECT_EQ(feature.defaultOption, c.defaultOption) << emu::ToUtf8(c.assignment);
+  }
+}
+
+// Without the key's feature the file keeps its lines; only the markers, the
+// line ends and, for the resolutions, the master units change.
+TEST_F(GpdKeys, FileWithoutTheFeatureKeepsItsLines) {
+  const std::string plain = "*% no features\n*GPDFileName: \"[%gpdfile]\"\n*MasterUnits: PAIR(1200, 1200)\nlast";
+  const std::string expected = "*% no features\r\n*GPDFileName: \"qxfax.gpd\"\r\n";
+  struct Case {
+    const char16_t* assignment;
+    const char* masterUnits;
+  } cases[] = {
+      {u"gpd.papersize=A4", "*MasterUnits: PAIR(1200, 1200)"},
+      {u"gpd.color=mono", "*MasterUnits: PAIR(1200, 1200)"},
+      {u"gpd.orientation=portrait", "*MasterUnits: PAIR(1200, 1200)"},
+      {u"gpd.dpi=600x600", "*MasterUnits: PAIR(600, 600)"},
+  };
+  for (const Case& c : cases) {
+    PutFile(kGpdPath, plain);
+    ASSERT_EQ(Run(c.assignment), 0);
+    EXPECT_EQ(Description(), expected + c.masterUnits + "\r\nlast\r\n") << emu::ToUtf8(c.assignment);
+  }
+  EXPECT_EQ(UserForms(), 0u) << "no PaperSize block, no forms";
+}
+
+// A printer whose data file cannot be had leaves the generator uncalled;
+// the driver's verdict is not consulted.
+TEST_F(GpdKeys, DataFileOfTheDriverWhateverTheVerdict) {
+  const auto before = Snapshot();
+  EXPECT_EQ(ApplyGpdKey(GpdFeature::PaperSize, u"No Such Printer", u"A4"), -1);
+  EXPECT_EQ(ApplyGpdKey(GpdFeature::PaperSize, u"", u"A4"), -1);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(UserForms(), 0u);
+
+  AddPrinter(u"Plain Printer", "plain.gpd");
+  const std::u16string plainFile = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\plain.gpd";
+  PutFile(plainFile, "*Feature: ColorMode\n{\n}\n");
+  EXPECT_EQ(ApplyGpdKey(GpdFeature::ColorMode, u"Plain Printer", u"24bpp"), 0);
+  EXPECT_EQ(FeatureOf(FileBytes(plainFile), "ColorMode").options, std::vector<std::string>{"24bpp"});
+}
+
+}  // namespace
