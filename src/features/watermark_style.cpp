@@ -57,8 +57,6 @@ constexpr int32_t kComponentMaximum = 255;
 // Larger numbers are all "above 255"; keeps the sum from overflowing.
 constexpr int32_t kComponentCeiling = 1000;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 const char16_t* LayoutText(int32_t style) {
   for (const StyleText& layout : kLayoutTexts) {
     if (layout.code == style) return layout.text;
@@ -70,7 +68,7 @@ const char16_t* LayoutText(int32_t style) {
 int32_t ReadComponent(const char16_t** at, const char16_t* end) {
   int32_t value = 0;
   const char16_t* c = *at;
-  for (; c < end && IsDigit(*c); ++c) {
+  for (; c < end && IsDecimalDigit(*c); ++c) {
     if (value < kComponentCeiling) value = value * 10 + (*c - u'0');
   }
   *at = c;
@@ -107,7 +105,7 @@ void ParseWatermarkColor(const char16_t* text, WatermarkEntry* entry) {
   const char16_t* end = text + TextLength(text, kTextCapacity - 1);
   int32_t components[kComponentCount] = {};
   for (int32_t& component : components) {
-    while (at < end && !IsDigit(*at)) ++at;
+    while (at < end && !IsDecimalDigit(*at)) ++at;
     if (at == end) break;
     component = ReadComponent(&at, end);
   }

@@ -100,12 +100,10 @@ void SetColor(uint32_t level, const char16_t* value) {
               {&plat::DevModeW::dmColor, static_cast<int16_t>(color), nullptr, 0, plat::kDmColor});
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 // The text after the first number (blanks, then digits).
 const char16_t* AfterFirstNumber(const char16_t* text) {
   while (*text == u' ') ++text;
-  while (IsDigit(*text)) ++text;
+  while (IsDecimalDigit(*text)) ++text;
   return text;
 }
 
@@ -152,7 +150,7 @@ bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y) {
   TextBuffer numbers;
   CopyBounded(numbers, kTextCapacity, value == nullptr ? u"" : value);
   for (char16_t* p = numbers; *p != 0; ++p) {
-    if (!IsDigit(*p)) *p = u' ';
+    if (!IsDecimalDigit(*p)) *p = u' ';
   }
   const int32_t first = ParseInteger(numbers);
   const int32_t second = ParseInteger(AfterFirstNumber(numbers));

@@ -69,15 +69,13 @@ void NameFromPath(const char16_t* path, FileNames* names) {
 
 // ---- master units from the template ----------------------------------------
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The next run of digits from *at; false when none is left. Saturates
 // rather than wrapping.
 bool NextNumber(const char** at, const char* end, int32_t* number) {
-  while (*at < end && !IsDigit(**at)) ++*at;
+  while (*at < end && !IsDecimalDigit(**at)) ++*at;
   if (*at == end) return false;
   int64_t value = 0;
-  for (; *at < end && IsDigit(**at); ++*at) {
+  for (; *at < end && IsDecimalDigit(**at); ++*at) {
     value = value * 10 + (**at - '0');
     if (value > INT32_MAX) value = INT32_MAX;
   }

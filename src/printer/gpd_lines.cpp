@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-namespace {
+#include "util/ansi_text.h"
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 bool EqualNoCase(const char* a, const char* b, size_t count) {
   for (size_t i = 0; i < count; ++i) {

@@ -49,12 +49,10 @@ bool Holds(const Resolution* pairs, size_t count, Resolution pair) {
   return false;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
 // Every character other than a digit, a comma or a semicolon becomes a blank.
 void KeepDigitsAndSeparators(char16_t* text) {
   for (; *text != 0; ++text) {
-    if (!IsDigit(*text) && *text != u',' && *text != u';') *text = u' ';
+    if (!IsDecimalDigit(*text) && *text != u',' && *text != u';') *text = u' ';
   }
 }
 

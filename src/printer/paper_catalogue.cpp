@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "util/ansi_text.h"
 
 namespace {
 
@@ -119,8 +120,6 @@ int32_t InMasterUnits(int32_t units, double measure, PaperUnit unit) {
   const double scaled = static_cast<double>(units) * measure;
   return TruncateSaturated(unit == PaperUnit::Millimetre ? scaled / kMillimetresPerInch : scaled);
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 

@@ -3,6 +3,10 @@
 
 #include <cstddef>
 
+inline char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // First occurrence, ASCII letters compared in upper case; an empty pattern is
 // found at the start. nullptr when absent.
 const char* FindNoCaseA(const char* text, const char* pattern);

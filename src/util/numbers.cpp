@@ -5,14 +5,14 @@
 #include <charconv>
 #include <cstring>
 
+#include "util/text.h"
+
 namespace {
 
 template <typename Char>
 bool IsWhiteSpace(Char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ double ParseDecimal(const char* text) {
   while (IsWhiteSpace(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') negative = *text++ == '-';
-  if (!IsDigit(text[0]) && !(text[0] == '.' && IsDigit(text[1]))) return 0.0;
+  if (!IsDecimalDigit(text[0]) && !(text[0] == '.' && IsDecimalDigit(text[1]))) return 0.0;
   double value = 0.0;
   const std::from_chars_result r =
       std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);

@@ -27,6 +27,9 @@ uint32_t FormatBounded(char16_t* destination, size_t capacity, const char16_t* f
 uint32_t FormatBoundedV(char16_t* destination, size_t capacity, const char16_t* format,
                         va_list arguments);
 
+// '0' to '9'; also takes an 8-bit character.
+inline bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
 // Length of a terminated text, counting at most `limit` characters.
 size_t TextLength(const char16_t* text, size_t limit = SIZE_MAX);
 bool TextEquals(const char16_t* a, const char16_t* b);
