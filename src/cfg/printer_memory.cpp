@@ -4,7 +4,6 @@
 
 #include "platform/platform.h"
 #include "store/locations.h"
-#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -16,11 +15,10 @@ constexpr const char16_t* kMemoryKey = u"printername";
 }  // namespace
 
 // Without a tool data folder there is nowhere to remember anything.
-void RememberPrinter(const char16_t* printerName, RunReport* report) {
+void RememberPrinter(const char16_t* printerName) {
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
-  WatchFile(report, path);
   plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
 }
 

@@ -2,9 +2,7 @@
 // tool data folder, so that later runs may leave the printer name out.
 #pragma once
 
-struct RunReport;
-
 // Stores the name; does nothing when the tool data folder cannot be had.
-void RememberPrinter(const char16_t* printerName, RunReport* report = nullptr);
+void RememberPrinter(const char16_t* printerName);
 // The remembered name (kTextCapacity), or empty when there is none.
 void RecallPrinter(char16_t* printerName);

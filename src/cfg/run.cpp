@@ -57,7 +57,7 @@ bool ChoosePrinter(Run& run) {
   ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
   if (IsProductPrinter(run.printerName, dataFile)) {
     ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
-    RememberPrinter(run.printerName, &run.report);
+    RememberPrinter(run.printerName);
     return true;
   }
   ReportNotProduct(run, u"asked", dataFile);
@@ -82,7 +82,6 @@ void ReportStoredValue(Run& run, const char16_t* asked) {
 
 // Load, one handler, and a save unless the handler declined it.
 void ApplyAssignment(Run& run, const CommandRequest& request) {
-  CopyBounded(run.report.key, kTextCapacity, request.key);
   LoadSettings(run.printerName, &run.settings);
   run.save = true;
   if (!DispatchSetting(run, request.key, request.value)) {
@@ -100,6 +99,7 @@ void ApplyAssignment(Run& run, const CommandRequest& request) {
 // The command's printer, then the chosen action.
 int RunRequest(Run& run, const CommandRequest& request) {
   CopyBounded(run.printerName, kTextCapacity, request.printerName);
+  if (request.assignment) CopyBounded(run.report.key, kTextCapacity, request.key);
   if (request.setDefault) return SetDefaultPrinter(run);
   if (!ChoosePrinter(run)) return kExitNothingDone;
   CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
