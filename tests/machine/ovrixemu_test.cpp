@@ -43,6 +43,9 @@ class OvrixEmuTool : public EmulatedMachine {
 
 TEST_F(OvrixEmuTool, InstallsListsAndRemovesPrinters) {
   EXPECT_EQ(Run({u"init"}).code, 0);
+  Result none = Run({u"printers"});
+  EXPECT_EQ(none.code, 0) << none.err;
+  EXPECT_EQ(none.out, "") << "a machine without printers lists none";
   EXPECT_EQ(Run({u"add-printer", u"QX Fax", u"--driver-data", DataFile()}).code, 0);
   Result added = Run({u"add-printer", u"\\\\srv\\Shared", u"--driver-data", DataFile(),
                       u"--driver", u"Shared Driver", u"--connection", u"--no-user-devmode"});

@@ -64,12 +64,14 @@ std::string Quoted(const std::u16string& text) { return "\"" + Utf8Of(text.c_str
 
 // A spooler result fetched with the size protocol: asks for the size, then
 // fetches into a buffer of that size. Empty on failure; a call that needs no
-// bytes at all (an empty list) gives a small zeroed buffer.
+// bytes at all (an empty list, which the emulated spooler reports as a
+// shortfall of zero bytes) gives a small zeroed buffer.
 template <typename Call>
 std::vector<uint8_t> FetchSpoolerData(Call call) {
   uint32_t needed = 0;
   if (call(nullptr, 0, &needed)) return std::vector<uint8_t>(16, 0);
-  if (plat::GetLastError() != plat::kErrorInsufficientBuffer || needed == 0) return {};
+  if (plat::GetLastError() != plat::kErrorInsufficientBuffer) return {};
+  if (needed == 0) return std::vector<uint8_t>(16, 0);
   std::vector<uint8_t> buffer(needed, 0);
   if (!call(buffer.data(), needed, &needed)) return {};
   return buffer;
