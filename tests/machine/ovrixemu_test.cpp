@@ -207,7 +207,8 @@ TEST_F(OvrixEmuTool, AddPrinterKeepsAnInstalledDriversDataFileUnlessAskedToRepla
             0);
   EXPECT_EQ(Run({u"add-printer", u"Qx Fax 2", u"--driver-data", DataFile()}).code, 0);
 
-  Result replaced = Run({u"add-printer", u"Other", u"--driver-data", plainFile, u"--replace-driver"});
+  Result replaced =
+      Run({u"add-printer", u"Other", u"--driver-data", plainFile, u"--replace-driver"});
   ASSERT_EQ(replaced.code, 0) << replaced.err;
   EXPECT_NE(Run({u"printers"}).out.find("Qx Fax\tOvrix Virtual Printer Driver\t"
                                         "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\plain.gpd"),
