@@ -80,7 +80,7 @@ void PutString(JsonOutput* out, const char16_t* text) {
   PutByte(out, '"');
   for (size_t i = 0; i < kTextCapacity && text[i] != 0; ++i) {
     const char16_t c = text[i];
-    if (IsHighSurrogate(c) && IsLowSurrogate(text[i + 1])) {
+    if (IsHighSurrogate(c) && i + 1 < kTextCapacity && IsLowSurrogate(text[i + 1])) {
       PutEscaped(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
