@@ -3,9 +3,9 @@
 // text file, rewritten in the encoding it already had.
 #include "cfg/direct_writes.h"
 
-#include "store/run_record.h"
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/text.h"

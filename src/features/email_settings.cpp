@@ -10,14 +10,14 @@
 #include <new>
 #include <utility>
 
-#include "util/text_encoding.h"
-#include "store/run_record.h"
 #include "features/password_scramble.h"
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/log.h"
+#include "util/text_encoding.h"
 
 // The message text is used and written as it lies in memory: UTF-16LE.
 static_assert(std::endian::native == std::endian::little);

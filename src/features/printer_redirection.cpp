@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "printer/printer_check.h"
-#include "store/run_record.h"
 #include "platform/platform.h"
+#include "printer/printer_check.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/log.h"

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <new>
 
-#include "store/run_record.h"
 #include "features/watermark_style.h"
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"

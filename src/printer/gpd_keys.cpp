@@ -2,9 +2,9 @@
 // file through its driver, and run the generator on one feature.
 #include "printer/gpd_keys.h"
 
+#include "printer/gpd_generator.h"
 #include "printer/printer_check.h"
 #include "store/run_record.h"
-#include "printer/gpd_generator.h"
 
 void SplitGpdValue(const char16_t* value, GpdKeyValue* split) {
   CopyBounded(split->include, kTextCapacity, value != nullptr ? value : u"");

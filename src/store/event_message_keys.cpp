@@ -3,8 +3,8 @@
 // every handler shares.
 #include "store/event_message_keys.h"
 
-#include "store/run_record.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"
