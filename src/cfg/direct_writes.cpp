@@ -44,7 +44,9 @@ TextEncoding EncodingOfFile(const char16_t* path) {
 
 }  // namespace
 
-void HandleHideUi(Run& run, int32_t, const char16_t* value) { WriteGeneralKey(run, u"hideui", value); }
+void HandleHideUi(Run& run, int32_t, const char16_t* value) {
+  WriteGeneralKey(run, u"hideui", value);
+}
 
 void HandleStsDialogPos(Run& run, int32_t, const char16_t* value) {
   CopyBounded(run.settings.general_stsdialogpos, kStsDialogPosCapacity, value);

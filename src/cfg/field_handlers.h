@@ -29,8 +29,7 @@ bool NumberStoredOtherwise(const SettingsRecord& settings, const char16_t* asked
 }
 
 template <auto Field>
-bool TextStoredOtherwise(const SettingsRecord& settings, const char16_t* asked,
-                         char16_t* stored) {
+bool TextStoredOtherwise(const SettingsRecord& settings, const char16_t* asked, char16_t* stored) {
   CopyBounded(stored, kTextCapacity, settings.*Field);
   return !TextEquals(stored, asked);
 }

@@ -308,7 +308,9 @@ void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value) {
   ReleaseEmailSettings(record);
 }
 
-void HandleEmailMaxSize(Run& run, int32_t, const char16_t* value) { ChangeEmailSettings(run, SetMaxSize, value); }
+void HandleEmailMaxSize(Run& run, int32_t, const char16_t* value) {
+  ChangeEmailSettings(run, SetMaxSize, value);
+}
 
 void HandleEmailPassword(Run& run, int32_t, const char16_t* value) {
   if (value == nullptr) return;

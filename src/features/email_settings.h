@@ -79,15 +79,16 @@ void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value);
 // rules).
 template <int32_t EmailRecord::*Field>
 void SetEmailInteger(Run& run, int32_t, const char16_t* value) {
-  ChangeEmailSettings(run, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); },
-                      value);
+  ChangeEmailSettings(
+      run, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); }, value);
 }
 
 // The value cut to 259 characters.
 template <TextBuffer EmailRecord::*Field>
 void SetEmailText(Run& run, int32_t, const char16_t* value) {
-  ChangeEmailSettings(run, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
-                      value);
+  ChangeEmailSettings(
+      run, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
+      value);
 }
 
 // email.maxsize: above 10, or negative, becomes 10.

@@ -133,19 +133,21 @@ void HandleRedirectionEnable(Run& run, int32_t, const char16_t* value) {
 }
 
 void HandleRedirectionFit(Run& run, int32_t, const char16_t* value) {
-  ChangeRedirection(run, [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
+  ChangeRedirection(run,
+                    [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
 }
 
 // Written as given; the next load bounds it.
 void HandleRedirectionCopies(Run& run, int32_t, const char16_t* value) {
-  ChangeRedirection(run, 
-      [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
+  ChangeRedirection(
+      run, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
 }
 
 void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* value) {
   if (!IsTargetIndex(instance)) return;
-  ChangeRedirection(run, 
-      [instance, value](RedirectionList* list) { list->entries[instance].enable = ParseInteger(value); });
+  ChangeRedirection(run, [instance, value](RedirectionList* list) {
+    list->entries[instance].enable = ParseInteger(value);
+  });
 }
 
 // Written as given; a name that is no installed printer, or one of the

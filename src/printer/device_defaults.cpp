@@ -96,16 +96,18 @@ void ReportRefused(Run& run, const char16_t* value) {
 void SetOrientation(Run& run, uint32_t level, const char16_t* value) {
   const int32_t orientation = ParseInteger(value);
   if (orientation != kPortrait && orientation != kLandscape) return ReportRefused(run, value);
-  ApplyChange(run, level, {&plat::DevModeW::dmOrientation, static_cast<int16_t>(orientation), nullptr,
-                      0, plat::kDmOrientation});
+  ApplyChange(run, level,
+              {&plat::DevModeW::dmOrientation, static_cast<int16_t>(orientation), nullptr, 0,
+               plat::kDmOrientation});
 }
 
 // Compared unsigned, so a negative number is out of range too.
 void SetPaperSize(Run& run, uint32_t level, const char16_t* value) {
   const auto paperSize = static_cast<uint32_t>(ParseInteger(value));
   if (paperSize < kFirstPaperSize || paperSize > kLastPaperSize) return ReportRefused(run, value);
-  ApplyChange(run, level, {&plat::DevModeW::dmPaperSize, static_cast<int16_t>(paperSize), nullptr, 0,
-                      plat::kDmPaperSize});
+  ApplyChange(run, level,
+              {&plat::DevModeW::dmPaperSize, static_cast<int16_t>(paperSize), nullptr, 0,
+               plat::kDmPaperSize});
 }
 
 // The y resolution goes with the x resolution, under the print-quality bit.
@@ -113,8 +115,9 @@ void SetPrintQuality(Run& run, uint32_t level, const char16_t* value) {
   int16_t x = 0;
   int16_t y = 0;
   if (!ParsePrintQuality(value, &x, &y)) return ReportRefused(run, value);
-  ApplyChange(run, level, {&plat::DevModeW::dmPrintQuality, x, &plat::DevModeW::dmYResolution, y,
-                      plat::kDmPrintQuality});
+  ApplyChange(run, level,
+              {&plat::DevModeW::dmPrintQuality, x, &plat::DevModeW::dmYResolution, y,
+               plat::kDmPrintQuality});
 }
 
 void SetColor(Run& run, uint32_t level, const char16_t* value) {
@@ -191,14 +194,24 @@ bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y) {
 void HandlePrinterWideOrientation(Run& run, int32_t, const char16_t* value) {
   SetOrientation(run, kPrinterWideDefaults, value);
 }
-void HandleUserOrientation(Run& run, int32_t, const char16_t* value) { SetOrientation(run, kUserDefaults, value); }
+void HandleUserOrientation(Run& run, int32_t, const char16_t* value) {
+  SetOrientation(run, kUserDefaults, value);
+}
 void HandlePrinterWidePaperSize(Run& run, int32_t, const char16_t* value) {
   SetPaperSize(run, kPrinterWideDefaults, value);
 }
-void HandleUserPaperSize(Run& run, int32_t, const char16_t* value) { SetPaperSize(run, kUserDefaults, value); }
+void HandleUserPaperSize(Run& run, int32_t, const char16_t* value) {
+  SetPaperSize(run, kUserDefaults, value);
+}
 void HandlePrinterWidePrintQuality(Run& run, int32_t, const char16_t* value) {
   SetPrintQuality(run, kPrinterWideDefaults, value);
 }
-void HandleUserPrintQuality(Run& run, int32_t, const char16_t* value) { SetPrintQuality(run, kUserDefaults, value); }
-void HandlePrinterWideColor(Run& run, int32_t, const char16_t* value) { SetColor(run, kPrinterWideDefaults, value); }
-void HandleUserColor(Run& run, int32_t, const char16_t* value) { SetColor(run, kUserDefaults, value); }
+void HandleUserPrintQuality(Run& run, int32_t, const char16_t* value) {
+  SetPrintQuality(run, kUserDefaults, value);
+}
+void HandlePrinterWideColor(Run& run, int32_t, const char16_t* value) {
+  SetColor(run, kPrinterWideDefaults, value);
+}
+void HandleUserColor(Run& run, int32_t, const char16_t* value) {
+  SetColor(run, kUserDefaults, value);
+}

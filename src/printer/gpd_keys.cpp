@@ -60,7 +60,8 @@ int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value) {
   request.logConfigFile = run.report.logConfigFile;
   WatchFile(&run.report, descriptionFile);
   const int32_t result = GenerateGpdFile(&request);
-  if (result != 0) ReportLine(&run.report, u"left %s alone: it cannot be regenerated", descriptionFile);
+  if (result != 0)
+    ReportLine(&run.report, u"left %s alone: it cannot be regenerated", descriptionFile);
   return result;
 }
 

@@ -54,11 +54,15 @@ void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* 
 
 }  // namespace
 
-void HandleEventEnable(Run& run, int32_t, const char16_t* value) { WriteNotificationKey(run, kEventEnable, value); }
+void HandleEventEnable(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventEnable, value);
+}
 void HandleEventStartdoc(Run& run, int32_t, const char16_t* value) {
   WriteNotificationKey(run, kEventStartdoc, value);
 }
-void HandleEventEnddoc(Run& run, int32_t, const char16_t* value) { WriteNotificationKey(run, kEventEnddoc, value); }
+void HandleEventEnddoc(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventEnddoc, value);
+}
 void HandleEventStartpage(Run& run, int32_t, const char16_t* value) {
   WriteNotificationKey(run, kEventStartpage, value);
 }

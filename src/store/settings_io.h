@@ -11,5 +11,4 @@ struct RunReport;
 void LoadSettings(const char16_t* printerName, SettingsRecord* record);
 // Normalises the record and rewrites the printer's files that differ from it;
 // the report (optional) hears of each file written or left alone.
-void SaveSettings(const char16_t* printerName, SettingsRecord* record,
-                  RunReport* report = nullptr);
+void SaveSettings(const char16_t* printerName, SettingsRecord* record, RunReport* report = nullptr);

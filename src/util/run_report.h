@@ -28,8 +28,8 @@ struct WatchedFile {
 };
 
 struct RunReport {
-  bool active = false;              // a log or a report file wants the details
-  TextBuffer logConfigFile = {};    // configure.ini, whose eventlog section gets the lines
+  bool active = false;            // a log or a report file wants the details
+  TextBuffer logConfigFile = {};  // configure.ini, whose eventlog section gets the lines
   TextBuffer printerUsed = {};
   TextBuffer key = {};
   RunOutcome outcome = RunOutcome::kUnchanged;

@@ -1,11 +1,10 @@
 // The report object: member order, outcome names, and UTF-16 text turned
 // into escaped UTF-8 as JSON requires.
-#include "cfg/report_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "cfg/report_file.h"
 #include "util/text.h"
 
 namespace {
@@ -56,9 +55,9 @@ TEST(ReportJson, TextIsEscapedUtf8) {
       {u"a\tb\r\nc", "a\\tb\\r\\nc"},
       {std::u16string(u"\x01\x1f", 2), "\\u0001\\u001f"},
       {u"\u00e9\u20ac", "\xc3\xa9\xe2\x82\xac"},
-      {u"\U0001F600", "\xf0\x9f\x98\x80"},                      // a surrogate pair
-      {std::u16string(1, u'\xd83d') + u"x", "\xef\xbf\xbdx"},   // a lone high surrogate
-      {std::u16string(1, u'\xde00'), "\xef\xbf\xbd"},           // a lone low surrogate
+      {u"\U0001F600", "\xf0\x9f\x98\x80"},                     // a surrogate pair
+      {std::u16string(1, u'\xd83d') + u"x", "\xef\xbf\xbdx"},  // a lone high surrogate
+      {std::u16string(1, u'\xde00'), "\xef\xbf\xbd"},          // a lone low surrogate
       {u"/<>", "/<>"},
   };
   RunReport* report = NewReport();
