@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "util/files.h"
 #include "util/log.h"
 
@@ -23,6 +24,16 @@ void AddItem(TextBuffer* items, size_t* count, const char16_t* text) {
 
 bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b) {
   return a.exists == b.exists && a.size == b.size && a.hash == b.hash;
+}
+
+// A write that left the bytes as they were either wrote the same contents or
+// was refused; a read-only file is the refusal the tool itself leaves in place.
+const char16_t* UnchangedReason(const char16_t* path) {
+  const uint32_t attributes = plat::GetFileAttributesW(path);
+  if (attributes != plat::kInvalidFileAttributes && (attributes & plat::kFileAttributeReadOnly)) {
+    return u"it is read-only";
+  }
+  return u"it holds these contents already";
 }
 
 }  // namespace
@@ -89,7 +100,7 @@ void SettleWatchedFiles(RunReport* report) {
   for (size_t i = 0; i < report->watchedCount; ++i) {
     const WatchedFile& file = report->watched[i];
     if (SameFingerprint(file.before, FingerprintOf(file.path))) {
-      ReportLine(report, u"left %s alone: it holds these contents already", file.path);
+      ReportLine(report, u"left %s alone: %s", file.path, UnchangedReason(file.path));
     } else {
       ReportLine(report, u"wrote %s", file.path);
       AddItem(report->changed, &report->changedCount, file.path);

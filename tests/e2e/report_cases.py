@@ -12,7 +12,8 @@ Import this module through cases.py (which appends REPORT_CASES to CASES).
 import json
 import re
 
-from cases import ABSENT, MEMORY, PLAIN, PRODUCT, QX, UNCHANGED, case, key_case, remember
+from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, UNCHANGED, case, in_printer, key_case,
+                   remember)
 from device_redirect_cases import B, DM_ORIENTATION, STANDARD_USER, base_prep
 from device_redirect_cases import changed as changed_devmode
 
@@ -126,6 +127,15 @@ REPORT_CASES = [
              "*\\plain.gpd",
              "remembered printer \"\" is not the product's: its driver cannot be read",
              "no printer used: nothing done")}),
+    key_case("log: a read-only settings file is left alone, and says so", [QX, "image.qfactor=90"],
+             {}, extra_prep=[("file", in_printer("readonly.ini"), b""),
+                             ("readonly", in_printer("image.ini")), LOG_ON],
+             only={"linux": "Wine keeps the read-only attribute as Unix permissions, which the "
+                            "root user the Wine runs use ignores: the save writes image.ini"},
+             extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
+                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"",
+                 *[line for line in SAVED_ALONE if "Fax\\image.ini" not in line],
+                 "left *\\Qx Fax\\image.ini alone: it is read-only", ORIENTATION_SETTLED)}),
     key_case("report: changed, with the files whose bytes changed", [QX, "image.qfactor=90"],
              {"image.ini": {("image", "qfactor"): "90"}}, env=REPORT_ENV,
              extra_prep=[REPORT_FOLDER],
