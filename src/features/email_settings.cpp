@@ -317,7 +317,7 @@ void HandleEmailPassword(Run& run, int32_t, const char16_t* value) {
   if (TextLength(value, kTextCapacity) > kLongestScrambledPassword) {
     ReportRefusedPassword();
     ReportLine(&run.report, u"password not stored: longer than %d characters",
-               kLongestScrambledPassword);
+               static_cast<int>(kLongestScrambledPassword));
     return;
   }
   ChangeEmailSettings(run, SetPassword, value);
