@@ -19,6 +19,9 @@ for preset in linux asan windows; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+step "style: clang-format and clang-tidy over src/ and tools/"
+bash tools/check-style.sh -j "$jobs"
+
 step "fuzz ($fuzz_seconds s per target)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
