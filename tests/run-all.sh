@@ -19,10 +19,11 @@ for preset in linux asan windows; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-step "style: clang-format and clang-tidy over src/ and tools/"
-bash tools/check-style.sh -j "$jobs"
-
 step "fuzz ($fuzz_seconds s per target)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 bash tests/fuzz/run-fuzzers.sh build/fuzz "$fuzz_seconds"
+
+# Last, so that a formatting slip never hides a test or fuzz result.
+step "style: clang-format and clang-tidy over src/ and tools/"
+bash tools/check-style.sh -j "$jobs"
