@@ -28,8 +28,9 @@ $settings = @(
 $failed = 0
 foreach ($setting in $settings) {
     # ovrixcfg.exe has no window; -Wait returns when it has ended, with its
-    # exit code. The printer name goes in quotes because it may hold blanks.
-    $run = Start-Process -FilePath $Tool -ArgumentList "`"$Printer`"", $setting -Wait -PassThru
+    # exit code. Start-Process joins the arguments with blanks, so the printer
+    # name and the setting go in quotes (the tool reads quotes as blanks).
+    $run = Start-Process -FilePath $Tool -ArgumentList "`"$Printer`"", "`"$setting`"" -Wait -PassThru
     if ($run.ExitCode -ne 0) {
         Write-Warning "ovrixcfg failed ($($run.ExitCode)): $setting"
         $failed = 1
