@@ -23,8 +23,13 @@
 // KEY=VALUE1|VALUE2` (alternating, so every run rewrites the feature's file),
 // is measured in the same rounds and set against the settings run.
 //
+// With --crudini PATH the same key is set by crudini in a plain copy of the
+// fixture's image.ini (crudini reads no UTF-16), in the same rounds: a
+// general .ini editor editing one key of one file, next to the tool.
+//
 // Usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] [--keep]
 //                           [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2]
+//                           [--crudini CRUDINI]
 // The machine is made under $TMPDIR (default /tmp).
 // With --keep the prepared machine is left in place and its root printed, for
 // profiling the tool by hand (OVRIXEMU_ROOT=<root> perf record ...).
@@ -185,19 +190,22 @@ int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: settings_run_bench TOOL EMPTY GPD FIXTURES [--runs N] [--callgrind] "
-                 "[--keep] [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2]\n");
+                 "[--keep] [--replay SYSCALL_REPLAY] [--feature KEY VALUE1 VALUE2] "
+                 "[--crudini CRUDINI]\n");
     return 2;
   }
   int runs = 300;
   bool callgrind = false;
   bool keep = false;
   const char* replay = nullptr;
+  const char* crudiniPath = nullptr;
   Program feature{"", {}, {}};
   for (int i = 5; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
     else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];
+    else if (std::strcmp(argv[i], "--crudini") == 0 && i + 1 < argc) crudiniPath = argv[++i];
     else if (std::strcmp(argv[i], "--feature") == 0 && i + 3 < argc) {
       const std::string key = argv[i + 1];
       feature.label = "ovrixcfg \"Qx Fax\" " + key + "=" + argv[i + 2] + "|" + argv[i + 3];
@@ -235,9 +243,20 @@ int main(int argc, char** argv) {
     ok = RunOnce(feature) && PrinterFolderBytes() != before;
     if (!ok) std::fprintf(stderr, "settings_run_bench: the feature key changed no file\n");
   }
+  Program crudini{"crudini --set image.ini image qfactor 80|81", {}, {}};
+  if (ok && crudiniPath != nullptr) {
+    const std::string plain = temp + "/image.ini";
+    std::error_code copyError;
+    fs::copy_file(fs::path(argv[4]) / "printer" / "image.ini", plain, copyError);
+    crudini.commands = {{crudiniPath, "--set", plain, "image", "qfactor", "80"},
+                        {crudiniPath, "--set", plain, "image", "qfactor", "81"}};
+    ok = !copyError && RunOnce(crudini);
+    if (!ok) std::fprintf(stderr, "settings_run_bench: crudini failed\n");
+  }
   std::vector<Program*> programs = {&tool, &empty};
   if (!floor.commands.empty()) programs.push_back(&floor);
   if (!feature.commands.empty()) programs.push_back(&feature);
+  if (!crudini.commands.empty()) programs.push_back(&crudini);
   ok = ok && MeasureInTurn(programs, runs, callgrind);
   std::error_code error;
   if (keep) std::printf("machine kept: OVRIXEMU_ROOT=%s/machine\n", temp.c_str());
@@ -260,6 +279,11 @@ int main(int argc, char** argv) {
     PrintRow(feature.label, Summarise(feature), feature.instructions);
     PrintRatio("ratio (feature key / settings run)", feature, tool);
     PrintRatio("ratio (feature key / empty)", feature, empty);
+  }
+  if (!crudini.commands.empty()) {
+    PrintRow(crudini.label, Summarise(crudini), crudini.instructions);
+    PrintRatio("ratio (crudini / settings run)", crudini, tool);
+    PrintRatio("ratio (crudini / empty)", crudini, empty);
   }
   return 0;
 }

@@ -23,3 +23,7 @@ step "fuzz ($fuzz_seconds s per target)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 bash tests/fuzz/run-fuzzers.sh build/fuzz "$fuzz_seconds"
+
+# Last, so that a formatting slip never hides a test or fuzz result.
+step "style: clang-format and clang-tidy over src/ and tools/"
+bash tools/check-style.sh -j "$jobs"

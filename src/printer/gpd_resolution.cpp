@@ -151,7 +151,11 @@ int32_t GreatestCommonDivisor(int32_t a, int32_t b) {
   return a;
 }
 
-int32_t LeastCommonMultiple(int32_t a, int32_t b) { return a / GreatestCommonDivisor(a, b) * b; }
+// Zero for two zeros rather than a division by zero.
+int32_t LeastCommonMultiple(int32_t a, int32_t b) {
+  const int32_t divisor = GreatestCommonDivisor(a, b);
+  return divisor == 0 ? 0 : a / divisor * b;
+}
 
 constexpr const char* kOptionBody[] = {
     "    {",

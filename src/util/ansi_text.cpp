@@ -49,7 +49,8 @@ void ReplaceAllA(char* text, const char* pattern, const char* replacement, size_
     if (newLength >= bound) return;
     const size_t tail = length - static_cast<size_t>(hit - text);
     std::memmove(hit + replacementLength, hit + patternLength, tail - patternLength + 1);
-    std::memcpy(hit, replacement, replacementLength);
+    // The terminator was moved with the tail just above.
+    std::memcpy(hit, replacement, replacementLength);  // NOLINT(bugprone-not-null-terminated-result)
     length = newLength;
     from = hit + replacementLength;
   }

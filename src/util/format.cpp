@@ -137,7 +137,8 @@ void PutText(Output* out, const Directive& directive, const char16_t* text) {
                       ? static_cast<int>(directive.width - static_cast<long long>(length))
                       : 0;
   if (!directive.left) PutRepeated(out, u' ', pad);
-  for (size_t i = 0; i < length; ++i) Put(out, text[i]);
+  // The analyzer cannot follow a text taken through va_arg; length units are there.
+  for (size_t i = 0; i < length; ++i) Put(out, text[i]);  // NOLINT(clang-analyzer-core.CallAndMessage)
   if (directive.left) PutRepeated(out, u' ', pad);
 }
 

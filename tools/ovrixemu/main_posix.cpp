@@ -7,8 +7,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::u16string> args;
+  args.reserve(static_cast<size_t>(argc));
   for (int i = 1; i < argc; ++i) args.push_back(Utf16Of(argv[i]));
   std::vector<const char16_t*> pointers;
+  pointers.reserve(args.size());
   for (const std::u16string& a : args) pointers.push_back(a.c_str());
   std::string out;
   std::string err;

@@ -35,7 +35,7 @@ uint32_t FirstEntryLine(const Section& section) {
 }
 
 // Where a new line goes at text offset `at`: after a line end, else behind one.
-Edit InsertLineAt(const File& file, uint32_t at, std::u16string line) {
+Edit InsertLineAt(const File& file, uint32_t at, const std::u16string& line) {
   bool afterLineEnd = at == 0 || file.text[at - 1] == u'\r' || file.text[at - 1] == u'\n';
   std::u16string insert = afterLineEnd ? u"" : u"\r\n";
   insert += line;
