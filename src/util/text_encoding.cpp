@@ -19,16 +19,14 @@ bool StartsWith(const unsigned char* bytes, uint32_t count, const unsigned char*
 }
 
 // The text through a code page (ANSI or UTF-8) after `at` bytes of out.
-bool ConvertThroughCodePage(uint32_t codePage, const char16_t* text, int units,
-                            unsigned char* out, uint32_t at, uint32_t capacity,
-                            uint32_t* length) {
+bool ConvertThroughCodePage(uint32_t codePage, const char16_t* text, int units, unsigned char* out,
+                            uint32_t at, uint32_t capacity, uint32_t* length) {
   if (units == 0) {
     *length = at;
     return true;
   }
-  const int written = plat::WideCharToMultiByte(codePage, text, units,
-                                                reinterpret_cast<char*>(out + at),
-                                                static_cast<int>(capacity - at));
+  const int written = plat::WideCharToMultiByte(
+      codePage, text, units, reinterpret_cast<char*>(out + at), static_cast<int>(capacity - at));
   if (written <= 0) return false;
   *length = at + static_cast<uint32_t>(written);
   return true;
@@ -52,9 +50,18 @@ bool EncodeTextFile(TextEncoding encoding, const char16_t* text, unsigned char* 
   uint32_t markLength = 0;
   switch (encoding) {
     case TextEncoding::kAnsi: break;
-    case TextEncoding::kUtf8: mark = kUtf8Mark; markLength = sizeof kUtf8Mark; break;
-    case TextEncoding::kUtf16Le: mark = kUtf16LeMark; markLength = sizeof kUtf16LeMark; break;
-    case TextEncoding::kUtf16Be: mark = kUtf16BeMark; markLength = sizeof kUtf16BeMark; break;
+    case TextEncoding::kUtf8:
+      mark = kUtf8Mark;
+      markLength = sizeof kUtf8Mark;
+      break;
+    case TextEncoding::kUtf16Le:
+      mark = kUtf16LeMark;
+      markLength = sizeof kUtf16LeMark;
+      break;
+    case TextEncoding::kUtf16Be:
+      mark = kUtf16BeMark;
+      markLength = sizeof kUtf16BeMark;
+      break;
   }
   if (capacity < markLength) return false;
   if (markLength != 0) std::memcpy(out, mark, markLength);
