@@ -29,8 +29,8 @@ float DecimalSettingValue(const char16_t* value) {
   return static_cast<float>(number);
 }
 
-void HandleFileFormat(int32_t, const char16_t* value) {
-  g_settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
+void HandleFileFormat(Run& run, int32_t, const char16_t* value) {
+  run.settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
 }
 
-void HandleCopyIni(int32_t, const char16_t*) { g_saveFlag = 0; }
+void HandleCopyIni(Run& run, int32_t, const char16_t*) { run.save = false; }

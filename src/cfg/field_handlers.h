@@ -9,42 +9,64 @@
 #include <iterator>
 #include <type_traits>
 
-#include "cfg/run_state.h"
+#include "store/run_record.h"
 #include "store/settings_record.h"
 #include "util/numbers.h"
 #include "util/string_list.h"
 #include "util/text.h"
 
+// A numeric field differs when it no longer holds the parsed number.
+template <auto Field>
+bool NumberStoredOtherwise(const SettingsRecord& settings, const char16_t* asked,
+                           char16_t* stored) {
+  const auto value = settings.*Field;
+  if constexpr (std::is_signed_v<decltype(value)>) {
+    FormatBounded(stored, kTextCapacity, u"%d", static_cast<int32_t>(value));
+  } else {
+    FormatBounded(stored, kTextCapacity, u"%u", static_cast<uint32_t>(value));
+  }
+  return static_cast<int32_t>(value) != ParseInteger(asked);
+}
+
+template <auto Field>
+bool TextStoredOtherwise(const SettingsRecord& settings, const char16_t* asked, char16_t* stored) {
+  CopyBounded(stored, kTextCapacity, settings.*Field);
+  return !TextEquals(stored, asked);
+}
+
 // The value as a 32-bit integer: ParseInteger's result (wrapping, 0 without
 // digits), stored whole; an unsigned field takes the same 32 bits.
 template <auto Field>
-void SetInteger(int32_t, const char16_t* value) {
-  using Stored = std::remove_reference_t<decltype(g_settings.*Field)>;
-  g_settings.*Field = static_cast<Stored>(ParseInteger(value));
+void SetInteger(Run& run, int32_t, const char16_t* value) {
+  using Stored = std::remove_reference_t<decltype(run.settings.*Field)>;
+  run.settings.*Field = static_cast<Stored>(ParseInteger(value));
+  run.storedValueCheck = NumberStoredOtherwise<Field>;
 }
 
 // The parsed integer's low 8 bits, 0 to 255 (300 gives 44, -1 gives 255),
 // in an 8-bit field or in a 32-bit field that only holds 8-bit values.
 template <auto Field>
-void SetLowByte(int32_t, const char16_t* value) {
-  using Stored = std::remove_reference_t<decltype(g_settings.*Field)>;
-  g_settings.*Field = static_cast<Stored>(static_cast<uint8_t>(ParseInteger(value)));
+void SetLowByte(Run& run, int32_t, const char16_t* value) {
+  using Stored = std::remove_reference_t<decltype(run.settings.*Field)>;
+  run.settings.*Field = static_cast<Stored>(static_cast<uint8_t>(ParseInteger(value)));
+  run.storedValueCheck = NumberStoredOtherwise<Field>;
 }
 
 // The text, cut to what the field holds.
 template <auto Field>
-void SetText(int32_t, const char16_t* value) {
-  CopyBounded(g_settings.*Field, std::size(g_settings.*Field), value);
+void SetText(Run& run, int32_t, const char16_t* value) {
+  CopyBounded(run.settings.*Field, std::size(run.settings.*Field), value);
+  run.storedValueCheck = TextStoredOtherwise<Field>;
 }
 
 // The value made the current entry of the field's recent-values list (an
 // empty value changes nothing; one equal to the current entry apart from
 // letter case leaves the current text in place).
 template <auto Field>
-void SetRecentValue(int32_t, const char16_t* value) {
+void SetRecentValue(Run& run, int32_t, const char16_t* value) {
   TextBuffer work;
   CopyBounded(work, kTextCapacity, value);
-  InsertRecentValue(g_settings.*Field, std::size(g_settings.*Field), work);
+  InsertRecentValue(run.settings.*Field, std::size(run.settings.*Field), work);
 }
 
 // A decimal number with a full stop as separator in every locale, as a
@@ -52,12 +74,12 @@ void SetRecentValue(int32_t, const char16_t* value) {
 float DecimalSettingValue(const char16_t* value);
 
 template <auto Field>
-void SetDecimal(int32_t, const char16_t* value) {
-  g_settings.*Field = DecimalSettingValue(value);
+void SetDecimal(Run& run, int32_t, const char16_t* value) {
+  run.settings.*Field = DecimalSettingValue(value);
 }
 
 // image.fileformat and its bmp., tiff. and jpeg. names: the value is a file
 // code, stored as its record code.
-void HandleFileFormat(int32_t instance, const char16_t* value);
+void HandleFileFormat(Run& run, int32_t instance, const char16_t* value);
 // copy.ini: the value is ignored; the run does not save the settings record.
-void HandleCopyIni(int32_t instance, const char16_t* value);
+void HandleCopyIni(Run& run, int32_t instance, const char16_t* value);

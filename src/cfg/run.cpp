@@ -1,15 +1,22 @@
 // The run: from the command line to one of three actions (set the default
 // printer, apply one assignment, or only validate and remember the printer)
-// and the exit code.
+// and the exit code. When the administrator's log or the report file asks
+// for it, the run explains itself as it goes.
 #include "cfg/run.h"
 
+#include <new>
+
 #include "cfg/command_line.h"
-#include "cfg/printer_check.h"
 #include "cfg/printer_memory.h"
-#include "cfg/run_state.h"
+#include "cfg/report_file.h"
 #include "cfg/setting_keys.h"
 #include "platform/platform.h"
+#include "printer/printer_check.h"
+#include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_io.h"
+#include "util/log.h"
+#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -18,28 +25,104 @@ constexpr int kExitDone = 0;
 constexpr int kExitNothingDone = 1;
 
 // Only a listed printer is offered to the spooler; the outcome is not used.
-int SetDefaultPrinter() {
-  if (IsPrinterListed(g_printerName)) plat::SetDefaultPrinterW(g_printerName);
+int SetDefaultPrinter(Run& run) {
+  if (!IsPrinterListed(run.printerName)) {
+    ReportLine(&run.report, u"default printer left as it was: \"%s\" is not an installed printer",
+               run.printerName);
+    return kExitDone;
+  }
+  if (plat::SetDefaultPrinterW(run.printerName)) {
+    ReportLine(&run.report, u"default printer set to \"%s\"", run.printerName);
+  } else {
+    ReportFailure(&run.report, u"SetDefaultPrinter", run.printerName, plat::GetLastError());
+  }
   return kExitDone;
+}
+
+// Why the spooler did not call the printer the product's.
+void ReportNotProduct(Run& run, const char16_t* role, const char16_t* dataFile) {
+  if (dataFile[0] == 0) {
+    ReportLine(&run.report, u"%s printer \"%s\" is not the product's: its driver cannot be read",
+               role, run.printerName);
+  } else {
+    ReportLine(&run.report, u"%s printer \"%s\" is not the product's: its driver data file is %s",
+               role, run.printerName, dataFile);
+  }
 }
 
 // The named printer when it is the product's (and then remembered), else the
 // remembered one unchanged; false when neither is the product's.
-bool ChoosePrinter() {
-  if (IsProductPrinter(g_printerName, nullptr)) {
-    RememberPrinter(g_printerName);
+bool ChoosePrinter(Run& run) {
+  TextBuffer dataFile;
+  ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
+  if (IsProductPrinter(run.printerName, dataFile)) {
+    ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
+    RememberPrinter(run.printerName);
     return true;
   }
-  RecallPrinter(g_printerName);
-  return IsProductPrinter(g_printerName, nullptr);
+  ReportNotProduct(run, u"asked", dataFile);
+  RecallPrinter(run.printerName);
+  if (!IsProductPrinter(run.printerName, dataFile)) {
+    ReportNotProduct(run, u"remembered", dataFile);
+    ReportLine(&run.report, u"no printer used: nothing done");
+    run.report.outcome = RunOutcome::kNoProductPrinter;
+    return false;
+  }
+  ReportLine(&run.report, u"printer used: \"%s\", the remembered one", run.printerName);
+  return true;
+}
+
+// A value the handler or the save's normalisation changed on its way in.
+void ReportStoredValue(Run& run, const char16_t* asked) {
+  TextBuffer stored;
+  if (run.storedValueCheck != nullptr && run.storedValueCheck(run.settings, asked, stored)) {
+    ReportLine(&run.report, u"asked %s, stored %s", asked, stored);
+  }
 }
 
 // Load, one handler, and a save unless the handler declined it.
-void ApplyAssignment(const CommandRequest& request) {
-  LoadSettings(g_printerName, &g_settings);
-  g_saveFlag = 1;
-  if (DispatchSetting(request.key, request.value) && g_saveFlag == 1) {
-    SaveSettings(g_printerName, &g_settings);
+void ApplyAssignment(Run& run, const CommandRequest& request) {
+  LoadSettings(run.printerName, &run.settings);
+  run.save = true;
+  if (!DispatchSetting(run, request.key, request.value)) {
+    run.report.outcome = RunOutcome::kNoSuchSetting;
+    return;
+  }
+  if (!run.save) {
+    ReportLine(&run.report, u"settings record not saved: the key asks for no save");
+    return;
+  }
+  SaveSettings(run.printerName, &run.settings, &run.report);
+  ReportStoredValue(run, request.value);
+}
+
+// The command's printer, then the chosen action.
+int RunRequest(Run& run, const CommandRequest& request) {
+  CopyBounded(run.printerName, kTextCapacity, request.printerName);
+  if (request.assignment) CopyBounded(run.report.key, kTextCapacity, request.key);
+  if (request.setDefault) return SetDefaultPrinter(run);
+  if (!ChoosePrinter(run)) return kExitNothingDone;
+  CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
+  if (request.assignment) ApplyAssignment(run, request);
+  return kExitDone;
+}
+
+// The details are gathered only when someone reads them: the log is on, or
+// a report file is asked for.
+void PrepareReport(RunReport* report, const char16_t* reportFile) {
+  GetProductConfigFile(report->logConfigFile);
+  LogConfig config;
+  const bool logging = LoadLogConfig(report->logConfigFile, &config) && config.ui != 0;
+  report->active = logging || reportFile[0] != 0;
+}
+
+void FinishReport(RunReport* report, const char16_t* reportFile) {
+  SettleWatchedFiles(report);
+  if (report->outcome == RunOutcome::kUnchanged && report->changedCount != 0) {
+    report->outcome = RunOutcome::kChanged;
+  }
+  if (reportFile[0] != 0 && !WriteReportFile(reportFile, *report)) {
+    ReportFailure(report, u"writing the report", reportFile, plat::GetLastError());
   }
 }
 
@@ -50,7 +133,6 @@ int RunTool() { return RunCommandLine(plat::GetCommandLineW()); }
 // Failures inside the chosen action never change the exit code; only a
 // command line that asks for nothing, or the lack of a valid printer, does.
 int RunCommandLine(const char16_t* commandLine) {
-  g_printerName[0] = 0;
   int argumentCount = 0;
   char16_t** arguments = plat::CommandLineToArgvW(commandLine, &argumentCount);
   if (arguments == nullptr) return kExitNothingDone;
@@ -61,10 +143,15 @@ int RunCommandLine(const char16_t* commandLine) {
 
   CommandRequest request;
   if (!ParseCommandText(text, &request)) return kExitNothingDone;
-  CopyBounded(g_printerName, kTextCapacity, request.printerName);
 
-  if (request.setDefault) return SetDefaultPrinter();
-  if (!ChoosePrinter()) return kExitNothingDone;
-  if (request.assignment) ApplyAssignment(request);
-  return kExitDone;
+  // The settings record is large, so the run lives on the heap.
+  Run* run = new (std::nothrow) Run;
+  if (run == nullptr) return kExitNothingDone;
+  TextBuffer reportFile;
+  GetReportFilePath(reportFile);
+  PrepareReport(&run->report, reportFile);
+  const int exitCode = RunRequest(*run, request);
+  FinishReport(&run->report, reportFile);
+  delete run;
+  return exitCode;
 }

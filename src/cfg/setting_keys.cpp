@@ -13,13 +13,15 @@
 #include "cfg/direct_writes.h"
 #include "cfg/field_handlers.h"
 #include "features/email_settings.h"
-#include "features/watermarks.h"
 #include "features/printer_redirection.h"
+#include "features/watermarks.h"
 #include "platform/platform.h"
 #include "printer/device_defaults.h"
 #include "printer/gpd_keys.h"
 #include "store/event_message_keys.h"
+#include "store/run_record.h"
 #include "store/settings_record.h"
+#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -224,7 +226,7 @@ int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key) {
 
 // A numbered row matches by its number only: its key spelled with the
 // literal "%d" carries no instance for the handler.
-bool DispatchSettingIn(const SettingKey* rows, size_t rowCount, const char16_t* key,
+bool DispatchSettingIn(Run& run, const SettingKey* rows, size_t rowCount, const char16_t* key,
                        const char16_t* value) {
   if (key == nullptr || value == nullptr) return false;
   for (size_t i = 0; i < rowCount; ++i) {
@@ -234,14 +236,17 @@ bool DispatchSettingIn(const SettingKey* rows, size_t rowCount, const char16_t* 
     const bool matches =
         instance >= 0 || (!numbered && SameKey(row.key, key)) || SameKey(row.alias, key);
     if (!matches) continue;
-    if (row.handler != nullptr) row.handler(instance, value);
+    ReportLine(&run.report, u"key \"%s\": row %u, \"%s\"", key, static_cast<uint32_t>(i + 1),
+               row.key);
+    if (row.handler != nullptr) row.handler(run, instance, value);
     return true;
   }
+  ReportLine(&run.report, u"key \"%s\" matches no setting", key);
   return false;
 }
 
-bool DispatchSetting(const char16_t* key, const char16_t* value) {
-  return DispatchSettingIn(kSettingKeys, std::size(kSettingKeys), key, value);
+bool DispatchSetting(Run& run, const char16_t* key, const char16_t* value) {
+  return DispatchSettingIn(run, kSettingKeys, std::size(kSettingKeys), key, value);
 }
 
 const SettingKey* SettingKeyTable(size_t* rowCount) {

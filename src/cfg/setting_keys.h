@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Run;
+
 // Carries out one assignment. instance is 0 to 9 for a numbered row (the
 // numbers 1 to 10 in the key) and -1 otherwise; value holds at most 259
 // characters without blanks at either end.
-using SettingHandler = void (*)(int32_t instance, const char16_t* value);
+using SettingHandler = void (*)(Run& run, int32_t instance, const char16_t* value);
 
 struct SettingKey {
   const char16_t* key;    // "section.key"; a numbered row holds "%d" once
@@ -21,9 +23,9 @@ struct SettingKey {
 int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key);
 // Runs the handler of the first row matching key, once; false when no row
 // matches. A key spelled with a literal "%d" matches no numbered row.
-bool DispatchSetting(const char16_t* key, const char16_t* value);
+bool DispatchSetting(Run& run, const char16_t* key, const char16_t* value);
 // The same over a given table.
-bool DispatchSettingIn(const SettingKey* rows, size_t rowCount, const char16_t* key,
+bool DispatchSettingIn(Run& run, const SettingKey* rows, size_t rowCount, const char16_t* key,
                        const char16_t* value);
 // The table itself, in matching order; for listing and checking the keys.
 const SettingKey* SettingKeyTable(size_t* rowCount);

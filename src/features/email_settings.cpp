@@ -10,14 +10,14 @@
 #include <new>
 #include <utility>
 
-#include "cfg/direct_writes.h"
-#include "cfg/run_state.h"
 #include "features/password_scramble.h"
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/log.h"
+#include "util/text_encoding.h"
 
 // The message text is used and written as it lies in memory: UTF-16LE.
 static_assert(std::endian::native == std::endian::little);
@@ -296,28 +296,35 @@ void ReleaseEmailSettings(EmailRecord* record) {
 
 // The body goes back as it was loaded, so no key loses or changes the
 // message text; a file that already holds it as written is left alone.
-void ChangeEmailSettings(EmailChange change, const char16_t* value) {
+void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value) {
   if (value == nullptr) return;
-  EmailRecord* record = LoadEmailSettings(g_printerName);
+  EmailRecord* record = LoadEmailSettings(run.printerName);
   if (record == nullptr) return;
   change(record, value);
+  WatchPrinterFile(run, kEmailFile);
+  WatchPrinterFile(run, kBodyFile);
   const char16_t* body = record->bodyFileIsUtf16Le ? nullptr : record->body;
-  SaveEmailSettings(g_printerName, *record, body, record->bodyLength);
+  SaveEmailSettings(run.printerName, *record, body, record->bodyLength);
   ReleaseEmailSettings(record);
 }
 
-void HandleEmailMaxSize(int32_t, const char16_t* value) { ChangeEmailSettings(SetMaxSize, value); }
+void HandleEmailMaxSize(Run& run, int32_t, const char16_t* value) {
+  ChangeEmailSettings(run, SetMaxSize, value);
+}
 
-void HandleEmailPassword(int32_t, const char16_t* value) {
+void HandleEmailPassword(Run& run, int32_t, const char16_t* value) {
   if (value == nullptr) return;
   if (TextLength(value, kTextCapacity) > kLongestScrambledPassword) {
     ReportRefusedPassword();
+    ReportLine(&run.report, u"password not stored: longer than %d characters",
+               static_cast<int>(kLongestScrambledPassword));
     return;
   }
-  ChangeEmailSettings(SetPassword, value);
+  ChangeEmailSettings(run, SetPassword, value);
 }
 
-void HandleEmailBody(int32_t, const char16_t* value) {
+void HandleEmailBody(Run& run, int32_t, const char16_t* value) {
   if (value == nullptr) return;
-  WriteEmailBody(g_printerName, value, TextLength(value, kTextCapacity));
+  WatchPrinterFile(run, kBodyFile);
+  WriteEmailBody(run.printerName, value, TextLength(value, kTextCapacity));
 }

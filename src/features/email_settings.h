@@ -11,6 +11,8 @@
 #include "util/numbers.h"
 #include "util/text.h"
 
+struct Run;
+
 // The e-mail record: every key of section email, and the message text.
 struct EmailRecord {
   int32_t enable;
@@ -71,27 +73,28 @@ void ReleaseEmailSettings(EmailRecord* record);
 // ---- setting-key handlers ----------------------------------------------------
 using EmailChange = void (*)(EmailRecord* record, const char16_t* value);
 // Load, change, save with the body as loaded, release.
-void ChangeEmailSettings(EmailChange change, const char16_t* value);
+void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value);
 
 // The value as ParseInteger reads it, unchecked (the next load applies the
 // rules).
 template <int32_t EmailRecord::*Field>
-void SetEmailInteger(int32_t, const char16_t* value) {
-  ChangeEmailSettings([](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); },
-                      value);
+void SetEmailInteger(Run& run, int32_t, const char16_t* value) {
+  ChangeEmailSettings(
+      run, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); }, value);
 }
 
 // The value cut to 259 characters.
 template <TextBuffer EmailRecord::*Field>
-void SetEmailText(int32_t, const char16_t* value) {
-  ChangeEmailSettings([](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
-                      value);
+void SetEmailText(Run& run, int32_t, const char16_t* value) {
+  ChangeEmailSettings(
+      run, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
+      value);
 }
 
 // email.maxsize: above 10, or negative, becomes 10.
-void HandleEmailMaxSize(int32_t instance, const char16_t* value);
+void HandleEmailMaxSize(Run& run, int32_t instance, const char16_t* value);
 // email.password: stored scrambled; a password of more than 93 characters
 // is refused (reported, nothing written).
-void HandleEmailPassword(int32_t instance, const char16_t* value);
+void HandleEmailPassword(Run& run, int32_t instance, const char16_t* value);
 // email.body: emailbody.txt replaced by the value; email.ini untouched.
-void HandleEmailBody(int32_t instance, const char16_t* value);
+void HandleEmailBody(Run& run, int32_t instance, const char16_t* value);

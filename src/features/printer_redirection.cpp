@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "cfg/printer_check.h"
-#include "cfg/run_state.h"
 #include "platform/platform.h"
+#include "printer/printer_check.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/log.h"
@@ -51,11 +51,12 @@ void RedirectionPath(const char16_t* printerName, char16_t* path) {
 
 // Loads the run printer's list, lets change() alter it and writes it back.
 template <typename Change>
-void ChangeRedirection(Change change) {
-  RedirectionList* list = LoadRedirection(g_printerName);
+void ChangeRedirection(Run& run, Change change) {
+  RedirectionList* list = LoadRedirection(run.printerName);
   if (list == nullptr) return;
   change(list);
-  SaveRedirection(g_printerName, list);
+  WatchPrinterFile(run, kRedirectionFile);
+  SaveRedirection(run.printerName, list);
   FreeRedirection(list);
 }
 
@@ -121,36 +122,39 @@ void SaveRedirection(const char16_t* printerName, const RedirectionList* list) {
   }
 }
 
-void HandleRedirectionEnable(int32_t, const char16_t* value) {
-  g_settings.printerredirection_enable = ParseInteger(value);
+void HandleRedirectionEnable(Run& run, int32_t, const char16_t* value) {
+  run.settings.printerredirection_enable = ParseInteger(value);
   TextBuffer path;
-  RedirectionPath(g_printerName, path);
+  RedirectionPath(run.printerName, path);
   if (path[0] == 0) return;
+  WatchFile(&run.report, path);
   CreateUnicodeFile(path);
-  WriteProfileInteger(kMainSection, u"enable", g_settings.printerredirection_enable, path);
+  WriteProfileInteger(kMainSection, u"enable", run.settings.printerredirection_enable, path);
 }
 
-void HandleRedirectionFit(int32_t, const char16_t* value) {
-  ChangeRedirection([value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
+void HandleRedirectionFit(Run& run, int32_t, const char16_t* value) {
+  ChangeRedirection(run,
+                    [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
 }
 
 // Written as given; the next load bounds it.
-void HandleRedirectionCopies(int32_t, const char16_t* value) {
+void HandleRedirectionCopies(Run& run, int32_t, const char16_t* value) {
   ChangeRedirection(
-      [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
+      run, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
 }
 
-void HandleRedirectionTargetEnable(int32_t instance, const char16_t* value) {
+void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* value) {
   if (!IsTargetIndex(instance)) return;
-  ChangeRedirection(
-      [instance, value](RedirectionList* list) { list->entries[instance].enable = ParseInteger(value); });
+  ChangeRedirection(run, [instance, value](RedirectionList* list) {
+    list->entries[instance].enable = ParseInteger(value);
+  });
 }
 
 // Written as given; a name that is no installed printer, or one of the
 // product's, is cleared at the next load.
-void HandleRedirectionTargetName(int32_t instance, const char16_t* value) {
+void HandleRedirectionTargetName(Run& run, int32_t instance, const char16_t* value) {
   if (!IsTargetIndex(instance)) return;
-  ChangeRedirection([instance, value](RedirectionList* list) {
+  ChangeRedirection(run, [instance, value](RedirectionList* list) {
     CopyBounded(list->entries[instance].name, kTextCapacity, value);
   });
 }

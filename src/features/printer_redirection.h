@@ -11,6 +11,8 @@
 
 #include "util/text.h"
 
+struct Run;
+
 constexpr int32_t kRedirectionTargets = 10;
 constexpr int32_t kMaxRedirectionCopies = 50;
 
@@ -44,8 +46,8 @@ void SaveRedirection(const char16_t* printerName, const RedirectionList* list);
 
 // The five keys. printerredirection.enable also sets the settings record's
 // field; the others take effect at once and are checked at the next load.
-void HandleRedirectionEnable(int32_t instance, const char16_t* value);
-void HandleRedirectionFit(int32_t instance, const char16_t* value);
-void HandleRedirectionCopies(int32_t instance, const char16_t* value);
-void HandleRedirectionTargetEnable(int32_t instance, const char16_t* value);
-void HandleRedirectionTargetName(int32_t instance, const char16_t* value);
+void HandleRedirectionEnable(Run& run, int32_t instance, const char16_t* value);
+void HandleRedirectionFit(Run& run, int32_t instance, const char16_t* value);
+void HandleRedirectionCopies(Run& run, int32_t instance, const char16_t* value);
+void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* value);
+void HandleRedirectionTargetName(Run& run, int32_t instance, const char16_t* value);

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <new>
 
-#include "cfg/run_state.h"
 #include "features/watermark_style.h"
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"
@@ -162,12 +162,13 @@ void SetText(const char16_t* value, WatermarkEntry* entry) {
 
 // Load, change entry instance + 1, save, release. An instance outside 0..9
 // names no entry and changes nothing.
-void ChangeWatermark(int32_t instance, const char16_t* value, ChangeEntry change) {
+void ChangeWatermark(Run& run, int32_t instance, const char16_t* value, ChangeEntry change) {
   if (instance < 0 || instance >= kWatermarkCount || value == nullptr) return;
-  WatermarkList* list = LoadWatermarks(g_printerName);
+  WatermarkList* list = LoadWatermarks(run.printerName);
   if (list == nullptr) return;
   change(value, &list->entries[instance]);
-  SaveWatermarks(g_printerName, *list);
+  WatchPrinterFile(run, kWatermarkFile);
+  SaveWatermarks(run.printerName, *list);
   ReleaseWatermarks(list);
 }
 
@@ -215,54 +216,55 @@ void SaveWatermarks(const char16_t* printerName, const WatermarkList& list) {
 
 void ReleaseWatermarks(WatermarkList* list) { delete list; }
 
-void HandleWatermarkEnable(int32_t, const char16_t* value) {
-  g_settings.watermark_enable = ParseInteger(value);
+void HandleWatermarkEnable(Run& run, int32_t, const char16_t* value) {
+  run.settings.watermark_enable = ParseInteger(value);
   TextBuffer path;
-  GetPrinterFilePath(g_printerName, kWatermarkFile, path);
+  GetPrinterFilePath(run.printerName, kWatermarkFile, path);
   if (path[0] == 0) return;
+  WatchFile(&run.report, path);
   CreateUnicodeFile(path);
-  WriteProfileInteger(kMasterSection, u"enable", g_settings.watermark_enable, path);
+  WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable, path);
 }
 
-void HandleWatermarkEntryType(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::type>);
+void HandleWatermarkEntryType(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::type>);
 }
-void HandleWatermarkEntryEnable(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::enable>);
+void HandleWatermarkEntryEnable(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::enable>);
 }
-void HandleWatermarkEntryDisplayName(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetText<&E::displayname>);
+void HandleWatermarkEntryDisplayName(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetText<&E::displayname>);
 }
-void HandleWatermarkEntryWatermark(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetText<&E::watermark>);
+void HandleWatermarkEntryWatermark(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetText<&E::watermark>);
 }
-void HandleWatermarkEntryFont(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetText<&E::font>);
+void HandleWatermarkEntryFont(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetText<&E::font>);
 }
-void HandleWatermarkEntryPageRange(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetText<&E::pagerange>);
+void HandleWatermarkEntryPageRange(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetText<&E::pagerange>);
 }
-void HandleWatermarkEntrySize(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::size>);
+void HandleWatermarkEntrySize(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::size>);
 }
-void HandleWatermarkEntryOpacity(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::opacity>);
+void HandleWatermarkEntryOpacity(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::opacity>);
 }
-void HandleWatermarkEntryAngle(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::angle>);
+void HandleWatermarkEntryAngle(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::angle>);
 }
-void HandleWatermarkEntryPosition(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::position>);
+void HandleWatermarkEntryPosition(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::position>);
 }
-void HandleWatermarkEntryOffsetX(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::offsetx>);
+void HandleWatermarkEntryOffsetX(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::offsetx>);
 }
-void HandleWatermarkEntryOffsetY(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, SetInteger<&E::offsety>);
+void HandleWatermarkEntryOffsetY(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, SetInteger<&E::offsety>);
 }
-void HandleWatermarkEntryColor(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, ParseWatermarkColor);
+void HandleWatermarkEntryColor(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, ParseWatermarkColor);
 }
-void HandleWatermarkEntryStyle(int32_t instance, const char16_t* value) {
-  ChangeWatermark(instance, value, ParseWatermarkStyle);
+void HandleWatermarkEntryStyle(Run& run, int32_t instance, const char16_t* value) {
+  ChangeWatermark(run, instance, value, ParseWatermarkStyle);
 }

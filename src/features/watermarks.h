@@ -9,6 +9,8 @@
 
 #include "util/text.h"
 
+struct Run;
+
 constexpr int32_t kWatermarkCount = 10;
 constexpr int32_t kWatermarkText = 0;   // type: the text is stamped
 constexpr int32_t kWatermarkImage = 1;  // type: the image file is stamped
@@ -59,18 +61,18 @@ void ApplyWatermarkRules(WatermarkEntry* entry);
 // their name in that entry as given (integers by ParseInteger, texts cut to
 // 259 characters, colour and style parsed), and write the list back; the
 // rules apply at the next load.
-void HandleWatermarkEnable(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryType(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryEnable(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryDisplayName(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryWatermark(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryFont(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryPageRange(int32_t instance, const char16_t* value);
-void HandleWatermarkEntrySize(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryOpacity(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryAngle(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryPosition(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryOffsetX(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryOffsetY(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryColor(int32_t instance, const char16_t* value);
-void HandleWatermarkEntryStyle(int32_t instance, const char16_t* value);
+void HandleWatermarkEnable(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryType(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryEnable(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryDisplayName(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryWatermark(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryFont(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryPageRange(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntrySize(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryOpacity(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryAngle(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryPosition(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryOffsetX(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryOffsetY(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryColor(Run& run, int32_t instance, const char16_t* value);
+void HandleWatermarkEntryStyle(Run& run, int32_t instance, const char16_t* value);

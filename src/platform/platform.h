@@ -25,6 +25,7 @@ constexpr uint32_t kErrorNotEnoughMemory = 8;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidName = 123;
+constexpr uint32_t kErrorEnvVarNotFound = 203;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorInvalidPrinterName = 1801;
@@ -37,6 +38,10 @@ const char16_t* GetCommandLineW();
 // LocalFree releases. Returns nullptr on failure.
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* argumentCount);
 void LocalFree(void* block);
+// The variable's value into out (size characters with the terminator); the
+// length without terminator, the size needed when it does not fit, or 0 when
+// the variable is not set.
+uint32_t GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size);
 
 // ---- profile (.ini) files ------------------------------------------------
 uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,

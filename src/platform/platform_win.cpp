@@ -189,6 +189,10 @@ const char16_t* plat::GetCommandLineW() {
   return reinterpret_cast<const char16_t*>(::GetCommandLineW());
 }
 
+uint32_t plat::GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size) {
+  return ::GetEnvironmentVariableW(W(name), W(out), size);
+}
+
 char16_t** plat::CommandLineToArgvW(const char16_t* commandLine, int* argumentCount) {
   return reinterpret_cast<char16_t**>(::CommandLineToArgvW(W(commandLine), argumentCount));
 }

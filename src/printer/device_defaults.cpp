@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "cfg/printer_check.h"
-#include "cfg/run_state.h"
+#include "printer/printer_check.h"
+#include "store/run_record.h"
 #include "util/numbers.h"
+#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -59,44 +60,70 @@ struct DevModeChange {
   uint32_t field;
 };
 
-void ApplyChange(uint32_t level, const DevModeChange& change) {
-  uint8_t* buffer = ReadDeviceDefaults(g_printerName, level);
-  if (buffer == nullptr) return;
+// Whether the device mode already holds the change.
+bool HoldsChange(const plat::DevModeW& devMode, const DevModeChange& change) {
+  return devMode.*change.member == change.value &&
+         (change.secondMember == nullptr || devMode.*change.secondMember == change.secondValue) &&
+         (devMode.dmFields & change.field) == change.field;
+}
+
+void ApplyChange(Run& run, uint32_t level, const DevModeChange& change) {
+  TextBuffer what;
+  FormatBounded(what, kTextCapacity, u"device mode (level %u) of \"%s\"", level, run.printerName);
+  uint8_t* buffer = ReadDeviceDefaults(run.printerName, level);
+  if (buffer == nullptr) {
+    ReportFailure(&run.report, u"GetPrinter", what, plat::GetLastError());
+    return;
+  }
   plat::DevModeW* devMode = DeviceModeOf(buffer);
+  const bool held = HoldsChange(*devMode, change);
   devMode->*change.member = change.value;
   if (change.secondMember != nullptr) devMode->*change.secondMember = change.secondValue;
   devMode->dmFields |= change.field;
-  WriteDeviceDefaults(g_printerName, level, buffer);
+  if (!WriteDeviceDefaults(run.printerName, level, buffer)) {
+    ReportFailure(&run.report, u"SetPrinter", what, plat::GetLastError());
+  } else if (held) {
+    ReportLine(&run.report, u"left %s alone: it holds the value already", what);
+  } else {
+    ReportChange(&run.report, what);
+  }
 }
 
-void SetOrientation(uint32_t level, const char16_t* value) {
+void ReportRefused(Run& run, const char16_t* value) {
+  ReportLine(&run.report, u"value \"%s\" refused: the device mode cannot hold it", value);
+}
+
+void SetOrientation(Run& run, uint32_t level, const char16_t* value) {
   const int32_t orientation = ParseInteger(value);
-  if (orientation != kPortrait && orientation != kLandscape) return;
-  ApplyChange(level, {&plat::DevModeW::dmOrientation, static_cast<int16_t>(orientation), nullptr,
-                      0, plat::kDmOrientation});
+  if (orientation != kPortrait && orientation != kLandscape) return ReportRefused(run, value);
+  ApplyChange(run, level,
+              {&plat::DevModeW::dmOrientation, static_cast<int16_t>(orientation), nullptr, 0,
+               plat::kDmOrientation});
 }
 
 // Compared unsigned, so a negative number is out of range too.
-void SetPaperSize(uint32_t level, const char16_t* value) {
+void SetPaperSize(Run& run, uint32_t level, const char16_t* value) {
   const auto paperSize = static_cast<uint32_t>(ParseInteger(value));
-  if (paperSize < kFirstPaperSize || paperSize > kLastPaperSize) return;
-  ApplyChange(level, {&plat::DevModeW::dmPaperSize, static_cast<int16_t>(paperSize), nullptr, 0,
-                      plat::kDmPaperSize});
+  if (paperSize < kFirstPaperSize || paperSize > kLastPaperSize) return ReportRefused(run, value);
+  ApplyChange(run, level,
+              {&plat::DevModeW::dmPaperSize, static_cast<int16_t>(paperSize), nullptr, 0,
+               plat::kDmPaperSize});
 }
 
 // The y resolution goes with the x resolution, under the print-quality bit.
-void SetPrintQuality(uint32_t level, const char16_t* value) {
+void SetPrintQuality(Run& run, uint32_t level, const char16_t* value) {
   int16_t x = 0;
   int16_t y = 0;
-  if (!ParsePrintQuality(value, &x, &y)) return;
-  ApplyChange(level, {&plat::DevModeW::dmPrintQuality, x, &plat::DevModeW::dmYResolution, y,
-                      plat::kDmPrintQuality});
+  if (!ParsePrintQuality(value, &x, &y)) return ReportRefused(run, value);
+  ApplyChange(run, level,
+              {&plat::DevModeW::dmPrintQuality, x, &plat::DevModeW::dmYResolution, y,
+               plat::kDmPrintQuality});
 }
 
-void SetColor(uint32_t level, const char16_t* value) {
+void SetColor(Run& run, uint32_t level, const char16_t* value) {
   const int32_t color = ParseInteger(value);
-  if (color != kMonochrome && color != kColor) return;
-  ApplyChange(level,
+  if (color != kMonochrome && color != kColor) return ReportRefused(run, value);
+  ApplyChange(run, level,
               {&plat::DevModeW::dmColor, static_cast<int16_t>(color), nullptr, 0, plat::kDmColor});
 }
 
@@ -164,17 +191,27 @@ bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y) {
   return false;
 }
 
-void HandlePrinterWideOrientation(int32_t, const char16_t* value) {
-  SetOrientation(kPrinterWideDefaults, value);
+void HandlePrinterWideOrientation(Run& run, int32_t, const char16_t* value) {
+  SetOrientation(run, kPrinterWideDefaults, value);
 }
-void HandleUserOrientation(int32_t, const char16_t* value) { SetOrientation(kUserDefaults, value); }
-void HandlePrinterWidePaperSize(int32_t, const char16_t* value) {
-  SetPaperSize(kPrinterWideDefaults, value);
+void HandleUserOrientation(Run& run, int32_t, const char16_t* value) {
+  SetOrientation(run, kUserDefaults, value);
 }
-void HandleUserPaperSize(int32_t, const char16_t* value) { SetPaperSize(kUserDefaults, value); }
-void HandlePrinterWidePrintQuality(int32_t, const char16_t* value) {
-  SetPrintQuality(kPrinterWideDefaults, value);
+void HandlePrinterWidePaperSize(Run& run, int32_t, const char16_t* value) {
+  SetPaperSize(run, kPrinterWideDefaults, value);
 }
-void HandleUserPrintQuality(int32_t, const char16_t* value) { SetPrintQuality(kUserDefaults, value); }
-void HandlePrinterWideColor(int32_t, const char16_t* value) { SetColor(kPrinterWideDefaults, value); }
-void HandleUserColor(int32_t, const char16_t* value) { SetColor(kUserDefaults, value); }
+void HandleUserPaperSize(Run& run, int32_t, const char16_t* value) {
+  SetPaperSize(run, kUserDefaults, value);
+}
+void HandlePrinterWidePrintQuality(Run& run, int32_t, const char16_t* value) {
+  SetPrintQuality(run, kPrinterWideDefaults, value);
+}
+void HandleUserPrintQuality(Run& run, int32_t, const char16_t* value) {
+  SetPrintQuality(run, kUserDefaults, value);
+}
+void HandlePrinterWideColor(Run& run, int32_t, const char16_t* value) {
+  SetColor(run, kPrinterWideDefaults, value);
+}
+void HandleUserColor(Run& run, int32_t, const char16_t* value) {
+  SetColor(run, kUserDefaults, value);
+}

@@ -7,6 +7,8 @@
 
 #include "platform/platform.h"
 
+struct Run;
+
 constexpr uint32_t kPrinterWideDefaults = 8;
 constexpr uint32_t kUserDefaults = 9;
 
@@ -30,11 +32,11 @@ bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y);
 // printer.8.* and printer.9.*: an accepted value is written into the device
 // mode of the run's printer at that level, its dmFields bit is set and the
 // device mode is stored at once; anything else leaves the spooler alone.
-void HandlePrinterWideOrientation(int32_t instance, const char16_t* value);
-void HandleUserOrientation(int32_t instance, const char16_t* value);
-void HandlePrinterWidePaperSize(int32_t instance, const char16_t* value);
-void HandleUserPaperSize(int32_t instance, const char16_t* value);
-void HandlePrinterWidePrintQuality(int32_t instance, const char16_t* value);
-void HandleUserPrintQuality(int32_t instance, const char16_t* value);
-void HandlePrinterWideColor(int32_t instance, const char16_t* value);
-void HandleUserColor(int32_t instance, const char16_t* value);
+void HandlePrinterWideOrientation(Run& run, int32_t instance, const char16_t* value);
+void HandleUserOrientation(Run& run, int32_t instance, const char16_t* value);
+void HandlePrinterWidePaperSize(Run& run, int32_t instance, const char16_t* value);
+void HandleUserPaperSize(Run& run, int32_t instance, const char16_t* value);
+void HandlePrinterWidePrintQuality(Run& run, int32_t instance, const char16_t* value);
+void HandleUserPrintQuality(Run& run, int32_t instance, const char16_t* value);
+void HandlePrinterWideColor(Run& run, int32_t instance, const char16_t* value);
+void HandleUserColor(Run& run, int32_t instance, const char16_t* value);

@@ -305,7 +305,7 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
     result = 0;
     const FilePiece contents{generation.output.bytes, generation.output.length};
     if (!ReplaceFileWhole(request->dstgpdfile, &contents, 1, true)) {
-      LogPrint(u"GenerateGPDFile(%s) failed", request->dstgpdfile);
+      LogPrint(request->logConfigFile, u"GenerateGPDFile(%s) failed", request->dstgpdfile);
     }
   }
   GpdOutputRelease(&generation.output);

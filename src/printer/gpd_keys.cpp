@@ -2,9 +2,9 @@
 // file through its driver, and run the generator on one feature.
 #include "printer/gpd_keys.h"
 
-#include "cfg/printer_check.h"
-#include "cfg/run_state.h"
 #include "printer/gpd_generator.h"
+#include "printer/printer_check.h"
+#include "store/run_record.h"
 
 void SplitGpdValue(const char16_t* value, GpdKeyValue* split) {
   CopyBounded(split->include, kTextCapacity, value != nullptr ? value : u"");
@@ -46,28 +46,37 @@ GeneratorRequest MakeGpdRequest(GpdFeature feature, GpdKeyValue* split,
 
 // The check's verdict is not consulted: any printer whose driver names a
 // data file gets that file rewritten.
-int32_t ApplyGpdKey(GpdFeature feature, const char16_t* printerName, const char16_t* value) {
+int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value) {
   TextBuffer descriptionFile = {};
-  IsProductPrinter(printerName, descriptionFile);
-  if (descriptionFile[0] == 0) return -1;
+  IsProductPrinter(run.printerName, descriptionFile);
+  if (descriptionFile[0] == 0) {
+    ReportLine(&run.report, u"no description file: the driver of \"%s\" cannot be read",
+               run.printerName);
+    return -1;
+  }
   GpdKeyValue split;
   SplitGpdValue(value, &split);
-  GeneratorRequest request = MakeGpdRequest(feature, &split, descriptionFile, printerName);
-  return GenerateGpdFile(&request);
+  GeneratorRequest request = MakeGpdRequest(feature, &split, descriptionFile, run.printerName);
+  request.logConfigFile = run.report.logConfigFile;
+  WatchFile(&run.report, descriptionFile);
+  const int32_t result = GenerateGpdFile(&request);
+  if (result != 0)
+    ReportLine(&run.report, u"left %s alone: it cannot be regenerated", descriptionFile);
+  return result;
 }
 
-void HandleGpdPaperSize(int32_t, const char16_t* value) {
-  ApplyGpdKey(GpdFeature::PaperSize, g_printerName, value);
+void HandleGpdPaperSize(Run& run, int32_t, const char16_t* value) {
+  ApplyGpdKey(run, GpdFeature::PaperSize, value);
 }
 
-void HandleGpdDpi(int32_t, const char16_t* value) {
-  ApplyGpdKey(GpdFeature::Resolution, g_printerName, value);
+void HandleGpdDpi(Run& run, int32_t, const char16_t* value) {
+  ApplyGpdKey(run, GpdFeature::Resolution, value);
 }
 
-void HandleGpdColor(int32_t, const char16_t* value) {
-  ApplyGpdKey(GpdFeature::ColorMode, g_printerName, value);
+void HandleGpdColor(Run& run, int32_t, const char16_t* value) {
+  ApplyGpdKey(run, GpdFeature::ColorMode, value);
 }
 
-void HandleGpdOrientation(int32_t, const char16_t* value) {
-  ApplyGpdKey(GpdFeature::Orientation, g_printerName, value);
+void HandleGpdOrientation(Run& run, int32_t, const char16_t* value) {
+  ApplyGpdKey(run, GpdFeature::Orientation, value);
 }

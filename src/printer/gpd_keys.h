@@ -7,6 +7,8 @@
 #include "printer/gpd_request.h"
 #include "util/text.h"
 
+struct Run;
+
 enum class GpdFeature { PaperSize, Resolution, ColorMode, Orientation };
 
 // A key's value split at its last colon: the include list before it, the
@@ -28,10 +30,10 @@ GeneratorRequest MakeGpdRequest(GpdFeature feature, GpdKeyValue* split,
 // Regenerates the feature of the printer's description file (the driver's
 // data file). Returns the generator's result, or -1 without calling it when
 // the printer's data file cannot be had.
-int32_t ApplyGpdKey(GpdFeature feature, const char16_t* printerName, const char16_t* value);
+int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value);
 
 // Row handlers over the run's printer; instance is not used.
-void HandleGpdPaperSize(int32_t instance, const char16_t* value);
-void HandleGpdDpi(int32_t instance, const char16_t* value);
-void HandleGpdColor(int32_t instance, const char16_t* value);
-void HandleGpdOrientation(int32_t instance, const char16_t* value);
+void HandleGpdPaperSize(Run& run, int32_t instance, const char16_t* value);
+void HandleGpdDpi(Run& run, int32_t instance, const char16_t* value);
+void HandleGpdColor(Run& run, int32_t instance, const char16_t* value);
+void HandleGpdOrientation(Run& run, int32_t instance, const char16_t* value);

@@ -20,6 +20,7 @@ struct GeneratorRequest {
   const char16_t* colormode = nullptr;         // present: regenerate ColorMode
   const char16_t* defcolormode = nullptr;
   const char16_t* printername = nullptr;       // the queue whose forms follow PaperSize
+  const char16_t* logConfigFile = nullptr;     // where a failed replacement is logged
 };
 
 // Units per inch in which the description file measures paper.

@@ -3,8 +3,8 @@
 // every handler shares.
 #include "store/event_message_keys.h"
 
-#include "cfg/run_state.h"
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"
@@ -39,10 +39,11 @@ constexpr NotificationKey kMessageMsgname{u"message.ini", u"message", u"msgname"
 // The file in the printer folder (created as empty UTF-16LE when missing),
 // then the one key. The read-only bit is never released here, so a locked
 // file stays as it is.
-void WriteNotificationKey(const NotificationKey& row, const char16_t* value) {
+void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* value) {
   TextBuffer path;
-  GetPrinterFilePath(g_printerName, row.file, path);
+  GetPrinterFilePath(run.printerName, row.file, path);
   if (path[0] == 0 || value == nullptr) return;
+  WatchFile(&run.report, path);
   CreateUnicodeFile(path);
   if (row.kind == ValueKind::kInteger) {
     WriteProfileInteger(row.section, row.key, ParseInteger(value), path);
@@ -53,32 +54,36 @@ void WriteNotificationKey(const NotificationKey& row, const char16_t* value) {
 
 }  // namespace
 
-void HandleEventEnable(int32_t, const char16_t* value) { WriteNotificationKey(kEventEnable, value); }
-void HandleEventStartdoc(int32_t, const char16_t* value) {
-  WriteNotificationKey(kEventStartdoc, value);
+void HandleEventEnable(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventEnable, value);
 }
-void HandleEventEnddoc(int32_t, const char16_t* value) { WriteNotificationKey(kEventEnddoc, value); }
-void HandleEventStartpage(int32_t, const char16_t* value) {
-  WriteNotificationKey(kEventStartpage, value);
+void HandleEventStartdoc(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventStartdoc, value);
 }
-void HandleEventEndpage(int32_t, const char16_t* value) {
-  WriteNotificationKey(kEventEndpage, value);
+void HandleEventEnddoc(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventEnddoc, value);
 }
-void HandleEventCancelprint(int32_t, const char16_t* value) {
-  WriteNotificationKey(kEventCancelprint, value);
+void HandleEventStartpage(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventStartpage, value);
 }
-void HandleMessageEnable(int32_t, const char16_t* value) {
-  WriteNotificationKey(kMessageEnable, value);
+void HandleEventEndpage(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventEndpage, value);
 }
-void HandleMessageMsgpost(int32_t, const char16_t* value) {
-  WriteNotificationKey(kMessageMsgpost, value);
+void HandleEventCancelprint(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kEventCancelprint, value);
 }
-void HandleMessageMsgtype(int32_t, const char16_t* value) {
-  WriteNotificationKey(kMessageMsgtype, value);
+void HandleMessageEnable(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kMessageEnable, value);
 }
-void HandleMessageApptitle(int32_t, const char16_t* value) {
-  WriteNotificationKey(kMessageApptitle, value);
+void HandleMessageMsgpost(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kMessageMsgpost, value);
 }
-void HandleMessageMsgname(int32_t, const char16_t* value) {
-  WriteNotificationKey(kMessageMsgname, value);
+void HandleMessageMsgtype(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kMessageMsgtype, value);
+}
+void HandleMessageApptitle(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kMessageApptitle, value);
+}
+void HandleMessageMsgname(Run& run, int32_t, const char16_t* value) {
+  WriteNotificationKey(run, kMessageMsgname, value);
 }

@@ -5,17 +5,19 @@
 
 #include <cstdint>
 
+struct Run;
+
 // Integer keys store the decimal text of ParseInteger(value) (so "abc" gives
 // 0, "12abc" 12); text keys store the value unchanged, an empty value as an
 // empty one. instance is not used.
-void HandleEventEnable(int32_t instance, const char16_t* value);
-void HandleEventStartdoc(int32_t instance, const char16_t* value);
-void HandleEventEnddoc(int32_t instance, const char16_t* value);
-void HandleEventStartpage(int32_t instance, const char16_t* value);
-void HandleEventEndpage(int32_t instance, const char16_t* value);
-void HandleEventCancelprint(int32_t instance, const char16_t* value);
-void HandleMessageEnable(int32_t instance, const char16_t* value);
-void HandleMessageMsgpost(int32_t instance, const char16_t* value);
-void HandleMessageMsgtype(int32_t instance, const char16_t* value);
-void HandleMessageApptitle(int32_t instance, const char16_t* value);
-void HandleMessageMsgname(int32_t instance, const char16_t* value);
+void HandleEventEnable(Run& run, int32_t instance, const char16_t* value);
+void HandleEventStartdoc(Run& run, int32_t instance, const char16_t* value);
+void HandleEventEnddoc(Run& run, int32_t instance, const char16_t* value);
+void HandleEventStartpage(Run& run, int32_t instance, const char16_t* value);
+void HandleEventEndpage(Run& run, int32_t instance, const char16_t* value);
+void HandleEventCancelprint(Run& run, int32_t instance, const char16_t* value);
+void HandleMessageEnable(Run& run, int32_t instance, const char16_t* value);
+void HandleMessageMsgpost(Run& run, int32_t instance, const char16_t* value);
+void HandleMessageMsgtype(Run& run, int32_t instance, const char16_t* value);
+void HandleMessageApptitle(Run& run, int32_t instance, const char16_t* value);
+void HandleMessageMsgname(Run& run, int32_t instance, const char16_t* value);

@@ -10,6 +10,7 @@
 #include "store/settings_readers.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -100,11 +101,16 @@ void LoadSettings(const char16_t* printerName, SettingsRecord* record) {
   NormaliseSettings(record);
 }
 
-void SaveSettings(const char16_t* printerName, SettingsRecord* record) {
+void SaveSettings(const char16_t* printerName, SettingsRecord* record, RunReport* report) {
   NormaliseSettings(record);
   for (const SaveRow& row : kSaveRows) {
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
-    if (row.read == nullptr || FileDiffers(path, row.read, *record)) row.write(path, *record);
+    if (row.read == nullptr || FileDiffers(path, row.read, *record)) {
+      WatchFile(report, path);
+      row.write(path, *record);
+    } else {
+      ReportLine(report, u"left %s alone: it holds these settings already", path);
+    }
   }
 }

@@ -4,8 +4,11 @@
 
 #include "store/settings_record.h"
 
+struct RunReport;
+
 // Fills the whole record from the printer's files, with defaults for what is
 // missing, normalised. Never fails.
 void LoadSettings(const char16_t* printerName, SettingsRecord* record);
-// Normalises the record and rewrites the printer's files that differ from it.
-void SaveSettings(const char16_t* printerName, SettingsRecord* record);
+// Normalises the record and rewrites the printer's files that differ from it;
+// the report (optional) hears of each file written or left alone.
+void SaveSettings(const char16_t* printerName, SettingsRecord* record, RunReport* report = nullptr);

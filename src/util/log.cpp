@@ -1,6 +1,6 @@
 // Diagnostics: DebugPrint always goes to the debugger output; LogPrint reads
-// section eventlog of configure.ini on every message and appends a
-// time-stamped UTF-16LE line to the configured log file, or sends the bare
+// section eventlog of the configuration file its caller names, on every
+// message, and appends a time-stamped UTF-16LE line to the configured log file, or sends the bare
 // message to the debugger output when no file is configured. Every failure
 // is silent.
 #include "util/log.h"
@@ -10,7 +10,6 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "store/locations.h"
 #include "util/files.h"
 
 namespace {
@@ -25,13 +24,12 @@ int32_t ReadFlag(const char16_t* key, const char16_t* file) {
 
 }  // namespace
 
-// False, with logging off, when configure.ini is missing or names a bare
-// file name as log file; true otherwise, even with every category off.
-bool LoadLogConfig(LogConfig* config) {
+// False, with logging off, when the configuration file is missing or names a
+// bare file name as log file; true otherwise, even with every category off.
+bool LoadLogConfig(const char16_t* file, LogConfig* config) {
   if (config == nullptr) return false;
   std::memset(config, 0, sizeof *config);
-  TextBuffer file;
-  if (!GetProductConfigFile(file)) return false;
+  if (file == nullptr || file[0] == 0 || !FileExists(file)) return false;
   plat::GetPrivateProfileStringW(kSection, u"logfile", u"", config->logFile, kTextCapacity, file);
   TrimBlanks(config->logFile);
   if (config->logFile[0] != 0 && plat::PathIsFileSpecW(config->logFile)) return false;
@@ -62,9 +60,9 @@ void DebugPrint(const char16_t* format, ...) {
 
 // Logs in the ui category only; the message is cut at 1024 characters and
 // the line end is added after the cut, so every entry ends with CR LF.
-void LogPrint(const char16_t* format, ...) {
+void LogPrint(const char16_t* configFile, const char16_t* format, ...) {
   LogConfig config;
-  if (!LoadLogConfig(&config) || config.marker != kLogMarker || config.ui == 0) return;
+  if (!LoadLogConfig(configFile, &config) || config.marker != kLogMarker || config.ui == 0) return;
   char16_t* message = new (std::nothrow) char16_t[kMessageCapacity + 2];
   if (message == nullptr) return;
   va_list arguments;

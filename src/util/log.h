@@ -1,5 +1,6 @@
 // Diagnostics: DebugPrint always goes to the debugger output; LogPrint obeys
-// section eventlog of configure.ini and writes time-stamped UTF-16LE lines.
+// section eventlog of the configuration file its caller names and writes
+// time-stamped UTF-16LE lines.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,11 @@ struct LogConfig {
   char16_t logFile[kTextCapacity];
 };
 
-bool LoadLogConfig(LogConfig* config);
+// Section eventlog of the configuration file (the install's configure.ini,
+// named by the caller: empty or nullptr when there is none).
+bool LoadLogConfig(const char16_t* configFile, LogConfig* config);
 void DebugPrint(const char16_t* format, ...);
-void LogPrint(const char16_t* format, ...);
+// Reads the configuration afresh for every message, so a log switched on or
+// off takes effect at once.
+void LogPrint(const char16_t* configFile, const char16_t* format, ...);
 bool AppendLogLine(const LogConfig* config, const char16_t* text, uint32_t byteCount);

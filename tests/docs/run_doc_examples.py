@@ -126,6 +126,8 @@ EFFECTS = {
     '"Qx Fax" "save.basefilename=Fax [%%DocName]"':
         [ini("save.ini", "save", "basefilename", "Fax [%DocName]")],
     '"Qx Fax" image.fileformat=3': [ini("image.ini", "image", "fileformat", "3")],
+    # the run report example
+    '"Qx Fax" image.qfactor=90': [ini("image.ini", "image", "qfactor", "90")],
     # a word where a number is expected
     '"Qx Fax" image.fileformat=TIFF': [ini("image.ini", "image", "fileformat", "0")],
 }

@@ -541,3 +541,7 @@ CASES += DEVICE_REDIRECT_CASES
 # The printer description keys and the description file (gpd_cases.py).
 from gpd_cases import GPD_CASES  # noqa: E402
 CASES += GPD_CASES
+
+# The run's log lines and JSON report (report_cases.py).
+from report_cases import REPORT_CASES  # noqa: E402
+CASES += REPORT_CASES

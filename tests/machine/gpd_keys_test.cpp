@@ -10,6 +10,7 @@
 #include "gpd_test_support.h"
 #include "printer/gpd_keys.h"
 #include "spooler_forms_support.h"
+#include "test_run.h"
 #include "unit/crlf_lines.h"
 
 namespace {
@@ -181,19 +182,25 @@ TEST_F(GpdKeys, FileWithoutTheFeatureKeepsItsLines) {
   EXPECT_EQ(UserForms(), 0u) << "no PaperSize block, no forms";
 }
 
+// The key applied in a run on the given printer.
+int32_t ApplyGpdKeyFor(const char16_t* printer, GpdFeature feature, const char16_t* value) {
+  CopyBounded(TestRun().printerName, kTextCapacity, printer);
+  return ApplyGpdKey(TestRun(), feature, value);
+}
+
 // A printer whose data file cannot be had leaves the generator uncalled;
 // the driver's verdict is not consulted.
 TEST_F(GpdKeys, DataFileOfTheDriverWhateverTheVerdict) {
   const auto before = Snapshot();
-  EXPECT_EQ(ApplyGpdKey(GpdFeature::PaperSize, u"No Such Printer", u"A4"), -1);
-  EXPECT_EQ(ApplyGpdKey(GpdFeature::PaperSize, u"", u"A4"), -1);
+  EXPECT_EQ(ApplyGpdKeyFor(u"No Such Printer", GpdFeature::PaperSize, u"A4"), -1);
+  EXPECT_EQ(ApplyGpdKeyFor(u"", GpdFeature::PaperSize, u"A4"), -1);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(UserForms(), 0u);
 
   AddPrinter(u"Plain Printer", "plain.gpd");
   const std::u16string plainFile = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\plain.gpd";
   PutFile(plainFile, "*Feature: ColorMode\n{\n}\n");
-  EXPECT_EQ(ApplyGpdKey(GpdFeature::ColorMode, u"Plain Printer", u"24bpp"), 0);
+  EXPECT_EQ(ApplyGpdKeyFor(u"Plain Printer", GpdFeature::ColorMode, u"24bpp"), 0);
   EXPECT_EQ(FeatureOf(FileBytes(plainFile), "ColorMode").options, std::vector<std::string>{"24bpp"});
 }
 

@@ -126,6 +126,7 @@ class GpdReplace : public GpdMachine {
       inject();
       GeneratorRequest request;
       request.dstgpdfile = kGpdPath;
+      request.logConfigFile = kConfigure;
       char16_t mono[] = u"mono";
       request.colormode = mono;
       GenerateGpdFile(&request);

@@ -52,6 +52,7 @@ class GpdMachine : public EmulatedMachine {
     }
     GeneratorRequest request;
     request.dstgpdfile = path;
+    request.logConfigFile = u"C:\\Program Files\\qxpfaxprinter50\\configure.ini";
     request.papersizeinclude = texts[0];
     request.defpapersize = texts[1];
     request.dpiinclude = texts[2];

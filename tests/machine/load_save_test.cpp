@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cfg/run_state.h"
+#include "cfg/setting_keys.h"
+#include "test_run.h"
 #include "machine_fixture.h"
 #include "store/event_message_keys.h"
 #include "store/locations.h"
@@ -47,7 +48,7 @@ class LoadSave : public EmulatedMachine {
  protected:
   void SetUp() override {
     EmulatedMachine::SetUp();
-    CopyBounded(g_printerName, kTextCapacity, kPrinter);
+    CopyBounded(TestRun().printerName, kTextCapacity, kPrinter);
   }
 
   static std::u16string Path(const char16_t* file) {
@@ -444,7 +445,7 @@ TEST_F(LoadSave, DamagedFilesLoadAndSaveLeavesReadableFiles) {
 
 TEST_F(LoadSave, NotificationIntegerKeysStoreParsedNumbers) {
   struct Case {
-    void (*handler)(int32_t, const char16_t*);
+    SettingHandler handler;
     const char16_t* file;
     const char16_t* section;
     const char16_t* key;
@@ -462,14 +463,14 @@ TEST_F(LoadSave, NotificationIntegerKeysStoreParsedNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(emu::ToUtf8(c.key) + "=" + emu::ToUtf8(c.value));
-    c.handler(-1, c.value);
+    c.handler(TestRun(), -1, c.value);
     EXPECT_EQ(Value(c.file, c.section, c.key), c.stored);
   }
 }
 
 TEST_F(LoadSave, NotificationTextKeys) {
   struct Case {
-    void (*handler)(int32_t, const char16_t*);
+    SettingHandler handler;
     const char16_t* file;
     const char16_t* section;
     const char16_t* key;
@@ -485,15 +486,15 @@ TEST_F(LoadSave, NotificationTextKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(emu::ToUtf8(c.key));
-    c.handler(-1, u"C:\\Tools\\run me.exe /x=1");
+    c.handler(TestRun(), -1, u"C:\\Tools\\run me.exe /x=1");
     EXPECT_EQ(Value(c.file, c.section, c.key), u"C:\\Tools\\run me.exe /x=1");
-    c.handler(-1, u"");
+    c.handler(TestRun(), -1, u"");
     EXPECT_EQ(Value(c.file, c.section, c.key), u"") << "an empty value is stored empty";
     EXPECT_NE(Text(c.file).find(emu::ToUtf8(c.key) + "=\r\n"), std::string::npos);
   }
   SettingsRecord record = Load();
   EXPECT_EQ(record.event_startdoc[0], 0);
-  HandleEventStartdoc(-1, u"start.exe\r\n[message]\r\nenable=1");
+  HandleEventStartdoc(TestRun(), -1, u"start.exe\r\n[message]\r\nenable=1");
   EXPECT_EQ(Value(u"event.ini", u"event", u"startdoc"), u"start.exe");
   EXPECT_EQ(Value(u"event.ini", u"message", u"enable"), u"<missing>");
 }
@@ -503,14 +504,14 @@ TEST_F(LoadSave, NotificationTextKeys) {
 TEST_F(LoadSave, FirstNotificationKeyCreatesItsFile) {
   SettingsRecord record = Load();
   EXPECT_EQ(record.event_enable, 1);
-  HandleEventEnable(-1, u"0");
+  HandleEventEnable(TestRun(), -1, u"0");
   SaveSettings(kPrinter, &record);
   EXPECT_EQ(FileBytes(Path(u"event.ini")), Utf16File("[event]\r\nenable=0\r\n"));
   EXPECT_FALSE(FileExists(Path(u"message.ini").c_str()));
   EXPECT_EQ(record.event_enable, 1);
   EXPECT_EQ(Load().event_enable, 0);
 
-  HandleMessageMsgname(-1, u"QX_DONE");
+  HandleMessageMsgname(TestRun(), -1, u"QX_DONE");
   EXPECT_EQ(FileBytes(Path(u"message.ini")), Utf16File("[message]\r\nmsgname=QX_DONE\r\n"));
 }
 
@@ -518,8 +519,8 @@ TEST_F(LoadSave, FirstNotificationKeyCreatesItsFile) {
 // handler's value lands where the reader never looks.
 TEST_F(LoadSave, CapitalSectionNameTakesTheWriteButIsNotRead) {
   Put(u"event.ini", "[Event]\r\nenable=0\r\n");
-  HandleEventEnable(-1, u"5");
-  HandleEventStartdoc(-1, u"x.exe");
+  HandleEventEnable(TestRun(), -1, u"5");
+  HandleEventStartdoc(TestRun(), -1, u"x.exe");
   EXPECT_EQ(Text(u"event.ini"), "[Event]\r\nenable=5\r\nstartdoc=x.exe\r\n");
   const SettingsRecord record = Load();
   EXPECT_EQ(record.event_enable, 1);
@@ -531,12 +532,12 @@ TEST_F(LoadSave, CapitalSectionNameTakesTheWriteButIsNotRead) {
 TEST_F(LoadSave, NotificationWritesKeepLockedAndAnsiFiles) {
   Put(u"event.ini", "[event]\r\nenable=1\r\n");
   plat::SetFileAttributesW(Path(u"event.ini").c_str(), plat::kFileAttributeReadOnly);
-  HandleEventEnable(-1, u"0");
+  HandleEventEnable(TestRun(), -1, u"0");
   EXPECT_EQ(Text(u"event.ini"), "[event]\r\nenable=1\r\n");
   plat::SetFileAttributesW(Path(u"event.ini").c_str(), plat::kFileAttributeNormal);
 
   PutFile(Path(u"message.ini"), "[message]\r\napptitle=Caf\xE9\r\n");
-  HandleMessageEnable(-1, u"1");
+  HandleMessageEnable(TestRun(), -1, u"1");
   EXPECT_EQ(FileBytes(Path(u"message.ini")), "[message]\r\napptitle=Caf\xE9\r\nenable=1\r\n");
 }
 

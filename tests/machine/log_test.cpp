@@ -60,13 +60,13 @@ class Log : public EmulatedMachine {
 TEST_F(Log, WithoutConfigureIniOnlyDebugPrintIsSent) {
   LogConfig config;
   std::memset(&config, 0x55, sizeof config);
-  EXPECT_FALSE(LoadLogConfig(&config));
+  EXPECT_FALSE(LoadLogConfig(kConfigure, &config));
   EXPECT_NE(config.marker, kLogMarker);
   EXPECT_EQ(config.ui, 0);
   EXPECT_EQ(config.logFile[0], 0);
 
   const auto before = Snapshot();
-  LogPrint(u"GenerateGPDFile(%s) failed", u"C:\\x.gpd");
+  LogPrint(kConfigure, u"GenerateGPDFile(%s) failed", u"C:\\x.gpd");
   EXPECT_EQ(DebugOutput(), "");
   EXPECT_EQ(Snapshot(), before);
   DebugPrint(u"printercfg: bRet = %d", 0);
@@ -76,16 +76,16 @@ TEST_F(Log, WithoutConfigureIniOnlyDebugPrintIsSent) {
 TEST_F(Log, BareLogFileNameTurnsLoggingOff) {
   Configure({{u"logfile", u"  ovrix.log  "}, {u"ui", u"1"}});
   LogConfig config;
-  EXPECT_FALSE(LoadLogConfig(&config));
+  EXPECT_FALSE(LoadLogConfig(kConfigure, &config));
   EXPECT_NE(config.marker, kLogMarker);
-  LogPrint(u"message");
+  LogPrint(kConfigure, u"message");
   EXPECT_EQ(DebugOutput(), "");
   EXPECT_FALSE(FileExists(u"C:\\Logs\\ovrix.log"));
 }
 
 TEST_F(Log, EmptyLogFileSendsBareMessageToDebugger) {
   Configure({{u"logfile", u""}, {u"ui", u"1"}});
-  LogPrint(u"GenerateGPDFile(%s) failed", u"C:\\d\\q.gpd");
+  LogPrint(kConfigure, u"GenerateGPDFile(%s) failed", u"C:\\d\\q.gpd");
   EXPECT_EQ(DebugOutput(), "GenerateGPDFile(C:\\d\\q.gpd) failed\n");  // emulation adds "\n"
 }
 
@@ -109,7 +109,7 @@ TEST_F(Log, CategoryFlags) {
     Configure(c.keys);
     Configure({{u"logfile", u"  C:\\Logs\\ovrix.log "}});
     LogConfig config;
-    EXPECT_TRUE(LoadLogConfig(&config));
+    EXPECT_TRUE(LoadLogConfig(kConfigure, &config));
     EXPECT_EQ(config.marker, kLogMarker);
     EXPECT_EQ(std::u16string(config.logFile), kLogFile);
     EXPECT_EQ(config.ui, c.ui);
@@ -123,10 +123,10 @@ TEST_F(Log, CategoryFlags) {
 
 TEST_F(Log, EntriesGoToTheLogFileWithTimePrefix) {
   Configure({{u"logfile", kLogFile}, {u"enable", u"1"}, {u"ui", u"0"}});
-  LogPrint(u"first %d", 1);
+  LogPrint(kConfigure, u"first %d", 1);
   EXPECT_EQ(FileBytes(kLogFile), "\xFF\xFE" + Utf16(u"9:05:03---first 1\r\n"));
   setenv("OVRIXEMU_LOCAL_TIME", "23:59:07", 1);
-  LogPrint(u"second");
+  LogPrint(kConfigure, u"second");
   EXPECT_EQ(FileBytes(kLogFile),
             "\xFF\xFE" + Utf16(u"9:05:03---first 1\r\n23:59:07---second\r\n"));
   EXPECT_EQ(DebugOutput(), "");
@@ -134,24 +134,24 @@ TEST_F(Log, EntriesGoToTheLogFileWithTimePrefix) {
 
 TEST_F(Log, ConfigurationIsReadForEveryMessage) {
   Configure({{u"logfile", kLogFile}, {u"ui", u"0"}});
-  LogPrint(u"off");
+  LogPrint(kConfigure, u"off");
   EXPECT_FALSE(FileExists(kLogFile));
   Configure({{u"ui", u"1"}});
-  LogPrint(u"on");
+  LogPrint(kConfigure, u"on");
   EXPECT_EQ(FileBytes(kLogFile), "\xFF\xFE" + Utf16(u"9:05:03---on\r\n"));
 }
 
 TEST_F(Log, ExistingLogFileIsAppendedWithoutByteOrderMark) {
   PutFile(kLogFile, "old");
   Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
-  LogPrint(u"new");
+  LogPrint(kConfigure, u"new");
   EXPECT_EQ(FileBytes(kLogFile), "old" + Utf16(u"9:05:03---new\r\n"));
 }
 
 TEST_F(Log, LongMessageIsCutAndStillEndsTheLine) {
   Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
   const std::u16string longText(1500, u'm');
-  LogPrint(u"%s", longText.c_str());
+  LogPrint(kConfigure, u"%s", longText.c_str());
   EXPECT_EQ(FileBytes(kLogFile),
             "\xFF\xFE" + Utf16(u"9:05:03---" + longText.substr(0, 1024) + u"\r\n"));
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cfg/run.h"
-#include "cfg/run_state.h"
+#include "test_run.h"
 #include "features/printer_redirection.h"
 #include "machine_fixture.h"
 #include "store/locations.h"
@@ -155,16 +155,16 @@ TEST_F(Redirection, FailingListingDropsNoMissingTargetButStillTheProductsOwn) {
 // loading or checking the list.
 TEST_F(Redirection, MasterSwitchSetsTheRecordAndWritesOnlyItsKey) {
   ASSERT_EQ(Run(u"printerredirection.enable=1"), 0);
-  EXPECT_EQ(g_settings.printerredirection_enable, 1);
+  EXPECT_EQ(ReloadedSettings(u"Qx Fax").printerredirection_enable, 1);
   EXPECT_EQ(File(), Utf16File("[printerredirection]\r\nenable=1\r\n"));
   const std::string kept = "[printerredirection]\r\nenable=1\r\ncopies=99\r\n" + Target(1, "1", "Gone");
   Put(kept);
   ASSERT_EQ(Run(u"printerredirection.enable=-2x"), 0);
-  EXPECT_EQ(g_settings.printerredirection_enable, -2);
+  EXPECT_EQ(ReloadedSettings(u"Qx Fax").printerredirection_enable, -2);
   EXPECT_EQ(File(), Utf16File("[printerredirection]\r\nenable=-2\r\ncopies=99\r\n" + Target(1, "1", "Gone")));
   // The next load of the settings record reads it back.
   ASSERT_EQ(Run(u"copy.ini=1"), 0);
-  EXPECT_EQ(g_settings.printerredirection_enable, -2);
+  EXPECT_EQ(ReloadedSettings(u"Qx Fax").printerredirection_enable, -2);
 }
 
 // Sections and keys the list does not hold are left as they are.

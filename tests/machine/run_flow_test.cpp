@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cfg/printer_check.h"
+#include "printer/printer_check.h"
 #include "cfg/printer_memory.h"
 #include "machine_fixture.h"
 #include "util/text.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cfg/run.h"
-#include "cfg/run_state.h"
+#include "test_run.h"
 #include "cfg/setting_keys.h"
 #include "printer_runs_fixture.h"
 #include "store/locations.h"
@@ -219,7 +219,7 @@ TEST_F(SettingKeyRuns, StsDialogPosKeepsTheWholeTextInTheFile) {
   const std::u16string value = u"123456789012345678901234567890";  // 30 characters
   ASSERT_EQ(Run(u"general.stsdialogpos=" + value), 0);
   EXPECT_EQ(Value(u"general.ini", u"general", u"stsdialogpos"), value);
-  EXPECT_EQ(std::u16string(g_settings.general_stsdialogpos), value.substr(0, 19));
+  EXPECT_EQ(std::u16string(ReloadedSettings(u"Qx Fax").general_stsdialogpos), value.substr(0, 19));
   // A line break in the value ends it: nothing gets into the file as a
   // section of its own.
   ASSERT_EQ(Run(u"general.stsdialogpos=10,20\n[injected]"), 0);
@@ -281,7 +281,7 @@ TEST_F(SettingKeyRuns, SentinelTemplateThatCannotBeReplacedStays) {
 TEST_F(SettingKeyRuns, CopyIniLeavesEveryFileAlone) {
   // A printer without files gets its folder and nothing in it.
   ASSERT_EQ(Run(u"copy.ini=1"), 0);
-  EXPECT_EQ(g_saveFlag, 0);
+  EXPECT_FALSE(TestRun().save);
   EXPECT_TRUE(PrinterFiles().empty());
 
   // Files that a save would rewrite (orientation.ini without its keys, a

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cfg/run.h"
-#include "cfg/run_state.h"
+#include "test_run.h"
 #include "features/watermark_style.h"
 #include "features/watermarks.h"
 #include "machine_fixture.h"
@@ -225,13 +225,13 @@ TEST_F(WatermarkKeys, OtherSectionsAndKeysStayAsTheyAre) {
 
 TEST_F(WatermarkKeys, MasterSwitchSetsTheRecordAndTheFile) {
   ASSERT_EQ(Run(u"watermark.enable=1"), 0);
-  EXPECT_EQ(g_settings.watermark_enable, 1);
+  EXPECT_EQ(ReloadedSettings(u"Qx Fax").watermark_enable, 1);
   EXPECT_EQ(WatermarkBytes(), Utf16File("[watermark]\r\nenable=1\r\n"));
   // The next run loads it into the record; a per-watermark key keeps it.
   // The file exists, so the ten sections it lacks read as missing keys:
   // size 0 (made 8) and position 0.
   ASSERT_EQ(Run(u"watermark.watermark_1.enable=1"), 0);
-  EXPECT_EQ(g_settings.watermark_enable, 1);
+  EXPECT_EQ(ReloadedSettings(u"Qx Fax").watermark_enable, 1);
   std::vector<Section> sections(10);
   for (Section& s : sections) {
     s.size = "8";
@@ -240,7 +240,7 @@ TEST_F(WatermarkKeys, MasterSwitchSetsTheRecordAndTheFile) {
   sections[0].enable = "1";
   EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections, "[watermark]\r\nenable=1\r\n"));
   ASSERT_EQ(Run(u"watermark.enable=0x5"), 0);
-  EXPECT_EQ(g_settings.watermark_enable, 0);
+  EXPECT_EQ(ReloadedSettings(u"Qx Fax").watermark_enable, 0);
   EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections, "[watermark]\r\nenable=0\r\n"));
 }
 
@@ -256,20 +256,20 @@ TEST_F(WatermarkKeys, TextOutsideTheAnsiCodePageSurvives) {
 }
 
 TEST_F(WatermarkKeys, LineBreakEndsAText) {
-  CopyBounded(g_printerName, kTextCapacity, kPrinter);
-  HandleWatermarkEntryDisplayName(0, u"one\r\n[watermark_1]\r\nenable=1");
+  CopyBounded(TestRun().printerName, kTextCapacity, kPrinter);
+  HandleWatermarkEntryDisplayName(TestRun(), 0, u"one\r\n[watermark_1]\r\nenable=1");
   std::vector<Section> sections(10);
   sections[0].displayname = "one";
   EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections));
 }
 
 TEST_F(WatermarkKeys, NoPrinterFolderWritesNothing) {
-  CopyBounded(g_printerName, kTextCapacity, u"..\\..");
+  CopyBounded(TestRun().printerName, kTextCapacity, u"..\\..");
   const auto before = Snapshot();
-  HandleWatermarkEntrySize(0, u"20");
-  HandleWatermarkEnable(-1, u"1");
+  HandleWatermarkEntrySize(TestRun(), 0, u"20");
+  HandleWatermarkEnable(TestRun(), -1, u"1");
   EXPECT_EQ(Snapshot(), before);
-  WatermarkList* list = LoadWatermarks(g_printerName);
+  WatermarkList* list = LoadWatermarks(TestRun().printerName);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->entries[0].size, 10);
   EXPECT_EQ(list->entries[9].position, 6);
@@ -277,9 +277,9 @@ TEST_F(WatermarkKeys, NoPrinterFolderWritesNothing) {
 }
 
 TEST_F(WatermarkKeys, InstanceOutsideTheListChangesNothing) {
-  CopyBounded(g_printerName, kTextCapacity, kPrinter);
-  HandleWatermarkEntrySize(-1, u"20");
-  HandleWatermarkEntrySize(10, u"20");
+  CopyBounded(TestRun().printerName, kTextCapacity, kPrinter);
+  HandleWatermarkEntrySize(TestRun(), -1, u"20");
+  HandleWatermarkEntrySize(TestRun(), 10, u"20");
   EXPECT_FALSE(FileExists(WatermarkPath().c_str()));
 }
 

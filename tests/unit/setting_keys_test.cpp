@@ -13,11 +13,11 @@
 #include <iterator>
 #include <string>
 
-#include "cfg/direct_writes.h"
-#include "cfg/run_state.h"
 #include "platform/platform.h"
 #include "store/settings_record.h"
+#include "test_run.h"
 #include "util/text.h"
+#include "util/text_encoding.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Call {
 Call g_call;
 
 template <int Row>
-void Record(int32_t instance, const char16_t* value) {
+void Record(Run&, int32_t instance, const char16_t* value) {
   g_call.row = Row;
   g_call.instance = instance;
   g_call.value = value;
@@ -74,7 +74,7 @@ TEST(DispatchSetting, Table) {
   for (const DispatchCase& c : kDispatchCases) {
     SCOPED_TRACE(c.name);
     g_call = Call{};
-    EXPECT_EQ(DispatchSettingIn(kRows, std::size(kRows), c.key, u"v a l"), c.found);
+    EXPECT_EQ(DispatchSettingIn(TestRun(), kRows, std::size(kRows), c.key, u"v a l"), c.found);
     EXPECT_EQ(g_call.count, c.found ? 1 : 0);
     EXPECT_EQ(g_call.row, c.row);
     EXPECT_EQ(g_call.instance, c.instance);
@@ -97,19 +97,19 @@ TEST(MatchNumberedKey, OnlyRowsWithANumber) {
 class SettingRows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearSettings(&g_settings);
-    SetSaveIniDefaults(&g_settings);
-    SetImageIniDefaults(&g_settings);
-    SetGeneralIniDefaults(&g_settings);
-    SetAdvimageIniDefaults(&g_settings);
-    SetTextIniDefaults(&g_settings);
-    SetSingleRecentValue(g_settings.save_folder, u"D:\\Faxes\\");
-    g_saveFlag = 1;
+    ClearSettings(&TestRun().settings);
+    SetSaveIniDefaults(&TestRun().settings);
+    SetImageIniDefaults(&TestRun().settings);
+    SetGeneralIniDefaults(&TestRun().settings);
+    SetAdvimageIniDefaults(&TestRun().settings);
+    SetTextIniDefaults(&TestRun().settings);
+    SetSingleRecentValue(TestRun().settings.save_folder, u"D:\\Faxes\\");
+    TestRun().save = true;
   }
-  void TearDown() override { ClearSettings(&g_settings); }
+  void TearDown() override { ClearSettings(&TestRun().settings); }
 
   static void Set(const char16_t* key, const char16_t* value) {
-    ASSERT_TRUE(DispatchSetting(key, value)) << "key not found";
+    ASSERT_TRUE(DispatchSetting(TestRun(), key, value)) << "key not found";
   }
 };
 
@@ -139,13 +139,13 @@ TEST_F(SettingRows, KeysAndSecondNamesAreUniqueWithoutRegardToCase) {
 
 TEST_F(SettingRows, KeysMatchWithoutRegardToCaseButExactly) {
   Set(u"SAVE.FOLDER", u"E:\\Out");
-  EXPECT_TRUE(TextEquals(g_settings.save_folder, u"E:\\Out"));
+  EXPECT_TRUE(TextEquals(TestRun().settings.save_folder, u"E:\\Out"));
   Set(u"Image.QFactor", u"33");
-  EXPECT_EQ(g_settings.image_qfactor, 33);
-  EXPECT_FALSE(DispatchSetting(u"image.qfactor ", u"1"));
-  EXPECT_FALSE(DispatchSetting(u"qfactor", u"1"));
-  EXPECT_FALSE(DispatchSetting(u"image.qfactors", u"1"));
-  EXPECT_EQ(g_settings.image_qfactor, 33);
+  EXPECT_EQ(TestRun().settings.image_qfactor, 33);
+  EXPECT_FALSE(DispatchSetting(TestRun(), u"image.qfactor ", u"1"));
+  EXPECT_FALSE(DispatchSetting(TestRun(), u"qfactor", u"1"));
+  EXPECT_FALSE(DispatchSetting(TestRun(), u"image.qfactors", u"1"));
+  EXPECT_EQ(TestRun().settings.image_qfactor, 33);
 }
 
 // Both names of a row, and the bmp., tiff. and jpeg. forms of the image
@@ -157,9 +157,9 @@ TEST_F(SettingRows, SeveralNamesForOneField) {
     int64_t (*field)();
     int64_t expected;
   };
-  auto opacity = [] { return int64_t{g_settings.general_opacity}; };
-  auto startdoc = [] { return int64_t{g_settings.general_startdocfilename}; };
-  auto compression = [] { return int64_t{g_settings.image_compression}; };
+  auto opacity = [] { return int64_t{TestRun().settings.general_opacity}; };
+  auto startdoc = [] { return int64_t{TestRun().settings.general_startdocfilename}; };
+  auto compression = [] { return int64_t{TestRun().settings.image_compression}; };
   const Case cases[] = {
       {u"general.stsdlgtransparency", u"55", opacity, 55},
       {u"general.opacity", u"66", opacity, 66},
@@ -169,12 +169,12 @@ TEST_F(SettingRows, SeveralNamesForOneField) {
       {u"bmp.compression", u"3", compression, 3},
       {u"tiff.compression", u"4", compression, 4},
       {u"jpeg.compression", u"5", compression, 5},
-      {u"bmp.imagecolor", u"2", [] { return int64_t{g_settings.image_imagecolor}; }, 2},
-      {u"tiff.pagetype", u"1", [] { return int64_t{g_settings.image_pagetype}; }, 1},
-      {u"tiff.rowsperstrip", u"2", [] { return int64_t{g_settings.image_rowsperstrip}; }, 2},
-      {u"jpeg.qfactor", u"90", [] { return int64_t{g_settings.image_qfactor}; }, 90},
-      {u"scaling.type", u"2", [] { return int64_t{g_settings.scale_type}; }, 2},
-      {u"app.apptimeoutinterval", u"9", [] { return int64_t{g_settings.application_apptimeoutinterval}; }, 9},
+      {u"bmp.imagecolor", u"2", [] { return int64_t{TestRun().settings.image_imagecolor}; }, 2},
+      {u"tiff.pagetype", u"1", [] { return int64_t{TestRun().settings.image_pagetype}; }, 1},
+      {u"tiff.rowsperstrip", u"2", [] { return int64_t{TestRun().settings.image_rowsperstrip}; }, 2},
+      {u"jpeg.qfactor", u"90", [] { return int64_t{TestRun().settings.image_qfactor}; }, 90},
+      {u"scaling.type", u"2", [] { return int64_t{TestRun().settings.scale_type}; }, 2},
+      {u"app.apptimeoutinterval", u"9", [] { return int64_t{TestRun().settings.application_apptimeoutinterval}; }, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.key));
@@ -193,11 +193,11 @@ TEST_F(SettingRows, IntegerConversions) {
     int64_t (*field)();
     int64_t expected;
   };
-  auto rowsperstrip = [] { return int64_t{g_settings.image_rowsperstrip}; };
-  auto threshold = [] { return int64_t{g_settings.image_color2bwthreshold}; };
-  auto opacity = [] { return int64_t{g_settings.general_opacity}; };
-  auto trimLeft = [] { return int64_t{g_settings.trim_left}; };
-  auto index = [] { return int64_t{g_settings.save_filenameindex}; };
+  auto rowsperstrip = [] { return int64_t{TestRun().settings.image_rowsperstrip}; };
+  auto threshold = [] { return int64_t{TestRun().settings.image_color2bwthreshold}; };
+  auto opacity = [] { return int64_t{TestRun().settings.general_opacity}; };
+  auto trimLeft = [] { return int64_t{TestRun().settings.trim_left}; };
+  auto index = [] { return int64_t{TestRun().settings.save_filenameindex}; };
   const Case cases[] = {
       {"rowsperstrip 300", u"image.rowsperstrip", u"300", rowsperstrip, 44},
       {"rowsperstrip -1", u"image.rowsperstrip", u"-1", rowsperstrip, 255},
@@ -231,7 +231,7 @@ TEST_F(SettingRows, FileFormatIsStoredAsRecordCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(c.key) + "=" + Narrow(c.value));
     Set(c.key, c.value);
-    EXPECT_EQ(g_settings.image_fileformat, c.recordCode);
+    EXPECT_EQ(TestRun().settings.image_fileformat, c.recordCode);
   }
 }
 
@@ -241,13 +241,13 @@ TEST_F(SettingRows, TextsAreCutToTheField) {
   const std::u16string fits(259, u'f');
   const std::u16string longer(300, u'l');
   Set(u"tiff-fax.software", fits.c_str());
-  EXPECT_EQ(std::u16string(g_settings.tiff_fax_software), fits);
+  EXPECT_EQ(std::u16string(TestRun().settings.tiff_fax_software), fits);
   Set(u"app.name", longer.c_str());
-  EXPECT_EQ(std::u16string(g_settings.application_name), longer.substr(0, 259));
+  EXPECT_EQ(std::u16string(TestRun().settings.application_name), longer.substr(0, 259));
   Set(u"general.sentinelfile", u"");
-  EXPECT_EQ(g_settings.general_sentinelfile[0], 0);
+  EXPECT_EQ(TestRun().settings.general_sentinelfile[0], 0);
   Set(u"docuname.unwantedstrings", u"Draft - ;Copy of ");
-  EXPECT_TRUE(TextEquals(g_settings.docuname_unwantedstrings, u"Draft - ;Copy of "));
+  EXPECT_TRUE(TextEquals(TestRun().settings.docuname_unwantedstrings, u"Draft - ;Copy of "));
 }
 
 TEST_F(SettingRows, DecimalNumbersUseAFullStopInAnyLocale) {
@@ -268,10 +268,10 @@ TEST_F(SettingRows, DecimalNumbersUseAFullStopInAnyLocale) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Narrow(c.value));
     Set(u"scaling.horizontal", c.value);
-    EXPECT_EQ(g_settings.scale_horizontal, c.expected);
+    EXPECT_EQ(TestRun().settings.scale_horizontal, c.expected);
   }
   Set(u"scaling.vertical", u"0.125");
-  EXPECT_EQ(g_settings.scale_vertical, 0.125f);
+  EXPECT_EQ(TestRun().settings.scale_vertical, 0.125f);
   std::setlocale(LC_ALL, saved.c_str());
 }
 
@@ -302,26 +302,26 @@ TEST_F(SettingRows, RecentValues) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     Set(u"save.folder", step.value);
-    EXPECT_EQ(Entries(g_settings.save_folder), std::u16string(step.entries));
+    EXPECT_EQ(Entries(TestRun().settings.save_folder), std::u16string(step.entries));
   }
   Set(u"save.basefilename", u"Fax [%Page]");
-  EXPECT_EQ(Entries(g_settings.save_basefilename), u"Fax [%Page]|[%DocName]|");
+  EXPECT_EQ(Entries(TestRun().settings.save_basefilename), u"Fax [%Page]|[%DocName]|");
   // A value of the list's whole capacity replaces every entry.
   const std::u16string longest(259, u'x');
   Set(u"save.folder", longest.c_str());
-  EXPECT_EQ(Entries(g_settings.save_folder), longest + u"|");
+  EXPECT_EQ(Entries(TestRun().settings.save_folder), longest + u"|");
 }
 
 TEST_F(SettingRows, OnlyCopyIniClearsTheSaveFlag) {
   Set(u"trim.enable", u"1");
-  EXPECT_EQ(g_saveFlag, 1);
+  EXPECT_TRUE(TestRun().save);
   Set(u"copy.ini", u"anything");
-  EXPECT_EQ(g_saveFlag, 0);
-  const SettingsRecord before = g_settings;
-  g_saveFlag = 1;
+  EXPECT_FALSE(TestRun().save);
+  const SettingsRecord before = TestRun().settings;
+  TestRun().save = true;
   Set(u"COPY.INI", u"");
-  EXPECT_EQ(g_saveFlag, 0);
-  EXPECT_TRUE(SettingsEqual(before, g_settings));
+  EXPECT_FALSE(TestRun().save);
+  EXPECT_TRUE(SettingsEqual(before, TestRun().settings));
 }
 
 // ---- the sentinel template's encodings -------------------------------------

@@ -157,6 +157,19 @@ const char16_t* plat::GetCommandLineW() {
   return line.c_str();
 }
 
+// The host's environment, read as UTF-8.
+uint32_t plat::GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size) {
+  const char* value = std::getenv(emu::ToUtf8(name).c_str());
+  if (value == nullptr) {
+    emu::SetLastError(kErrorEnvVarNotFound);
+    return 0;
+  }
+  const std::u16string text = emu::FromUtf8(value);
+  if (out == nullptr || text.size() >= size) return static_cast<uint32_t>(text.size() + 1);
+  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return static_cast<uint32_t>(text.size());
+}
+
 // The block holds argumentCount + 1 pointers (the last one null) followed by
 // the terminated strings. An empty command line gives the program's path.
 char16_t** plat::CommandLineToArgvW(const char16_t* commandLine, int* argumentCount) {

@@ -1,7 +1,7 @@
 // The driver identity check and the printer listing, over the spooler calls.
 // Both ask the spooler for the size it needs first, then offer it a
 // zero-filled buffer with some bytes to spare, released on every path.
-#include "cfg/printer_check.h"
+#include "printer/printer_check.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,19 @@
+// The run's report as one JSON object (UTF-8) in the file named by the
+// environment variable OVRIXCFG_REPORT, for automation that must tell a
+// change from none.
+#pragma once
+
+#include <cstddef>
+
+#include "util/run_report.h"
+
+constexpr const char16_t* kReportVariable = u"OVRIXCFG_REPORT";
+
+// The report file's path into out (kTextCapacity); false when the variable
+// is not set, is empty or does not fit.
+bool GetReportFilePath(char16_t* out);
+// The object's text: printer, key, outcome, changed and failures. Returns
+// the number of bytes, 0 when they do not fit in capacity.
+size_t FormatReportJson(const RunReport& report, char* out, size_t capacity);
+// Replaces the file whole with the object; false when it was not written.
+bool WriteReportFile(const char16_t* path, const RunReport& report);

@@ -1,0 +1,84 @@
+// Text file encodings: the byte-order mark that tells them apart, and a
+// text's bytes in each of them.
+#include "util/text_encoding.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned char kUtf16LeMark[] = {0xFF, 0xFE};
+constexpr unsigned char kUtf16BeMark[] = {0xFE, 0xFF};
+
+bool StartsWith(const unsigned char* bytes, uint32_t count, const unsigned char* mark,
+                uint32_t markLength) {
+  return count >= markLength && std::memcmp(bytes, mark, markLength) == 0;
+}
+
+// The text through a code page (ANSI or UTF-8) after `at` bytes of out.
+bool ConvertThroughCodePage(uint32_t codePage, const char16_t* text, int units, unsigned char* out,
+                            uint32_t at, uint32_t capacity, uint32_t* length) {
+  if (units == 0) {
+    *length = at;
+    return true;
+  }
+  const int written = plat::WideCharToMultiByte(
+      codePage, text, units, reinterpret_cast<char*>(out + at), static_cast<int>(capacity - at));
+  if (written <= 0) return false;
+  *length = at + static_cast<uint32_t>(written);
+  return true;
+}
+
+}  // namespace
+
+TextEncoding EncodingFromMark(const unsigned char* bytes, uint32_t count) {
+  if (StartsWith(bytes, count, kUtf8Mark, sizeof kUtf8Mark)) return TextEncoding::kUtf8;
+  if (StartsWith(bytes, count, kUtf16LeMark, sizeof kUtf16LeMark)) return TextEncoding::kUtf16Le;
+  if (StartsWith(bytes, count, kUtf16BeMark, sizeof kUtf16BeMark)) return TextEncoding::kUtf16Be;
+  return TextEncoding::kAnsi;
+}
+
+// UTF-16 is laid out byte by byte, so the result does not depend on the
+// byte order of the machine the tool runs on.
+bool EncodeTextFile(TextEncoding encoding, const char16_t* text, unsigned char* out,
+                    uint32_t capacity, uint32_t* length) {
+  const size_t units = TextLength(text, kTextCapacity);
+  const unsigned char* mark = nullptr;
+  uint32_t markLength = 0;
+  switch (encoding) {
+    case TextEncoding::kAnsi: break;
+    case TextEncoding::kUtf8:
+      mark = kUtf8Mark;
+      markLength = sizeof kUtf8Mark;
+      break;
+    case TextEncoding::kUtf16Le:
+      mark = kUtf16LeMark;
+      markLength = sizeof kUtf16LeMark;
+      break;
+    case TextEncoding::kUtf16Be:
+      mark = kUtf16BeMark;
+      markLength = sizeof kUtf16BeMark;
+      break;
+  }
+  if (capacity < markLength) return false;
+  if (markLength != 0) std::memcpy(out, mark, markLength);
+  if (encoding == TextEncoding::kAnsi || encoding == TextEncoding::kUtf8) {
+    const uint32_t codePage = encoding == TextEncoding::kAnsi ? plat::kCpAcp : plat::kCpUtf8;
+    return ConvertThroughCodePage(codePage, text, static_cast<int>(units), out, markLength,
+                                  capacity, length);
+  }
+  if (capacity - markLength < 2 * units) return false;
+  const bool bigEndian = encoding == TextEncoding::kUtf16Be;
+  unsigned char* at = out + markLength;
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned char low = static_cast<unsigned char>(text[i] & 0xFF);
+    const unsigned char high = static_cast<unsigned char>(text[i] >> 8);
+    *at++ = bigEndian ? high : low;
+    *at++ = bigEndian ? low : high;
+  }
+  *length = markLength + static_cast<uint32_t>(2 * units);
+  return true;
+}

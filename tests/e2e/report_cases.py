@@ -1,0 +1,169 @@
+"""End-to-end cases of the run's own account: the log lines that
+configure.ini's eventlog section switches on, and the JSON report written to
+the file named by OVRIXCFG_REPORT.
+
+The log file's lines start with the local time ("9:05:03---"), which the
+checks here skip. Paths in the expected lines and report entries may hold
+"*" for any text, as the user's profile folder differs between backends.
+
+Import this module through cases.py (which appends REPORT_CASES to CASES).
+"""
+
+import json
+import re
+
+from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, UNCHANGED, case, in_printer, key_case,
+                   remember)
+from device_redirect_cases import B, DM_ORIENTATION, STANDARD_USER, base_prep
+from device_redirect_cases import changed as changed_devmode
+
+INSTALL = "%PROGRAMFILES%\\" + PRODUCT
+CONFIGURE = INSTALL + "\\configure.ini"
+LOG = INSTALL + "\\ovrixcfg.log"
+REPORT = INSTALL + "\\report.json"
+# The variable's value: a Windows path, the same on both backends.
+REPORT_ENV = {"OVRIXCFG_REPORT": "C:\\Program Files\\" + PRODUCT + "\\report.json"}
+# The report's folder must exist: the tool makes none for it.
+REPORT_FOLDER = ("folder", INSTALL)
+LOG_ON = ("file", CONFIGURE, ("[eventlog]\r\nlogfile=C:\\Program Files\\" + PRODUCT +
+                              "\\ovrixcfg.log\r\nui=1\r\n").encode("ascii"))
+LOG_OFF = ("file", CONFIGURE, b"[eventlog]\r\nlogfile=C:\\Program Files\\" + PRODUCT.encode() +
+           b"\\ovrixcfg.log\r\nui=0\r\n")
+TIME = re.compile(r"^\d{1,2}:\d\d:\d\d---")
+SETTINGS = ["save.ini", "image.ini", "general.ini", "app.ini", "text.ini", "docuname.ini",
+            "advimage.ini", "paper.ini"]
+
+
+def pattern(text):
+    return re.compile("^" + ".*".join(re.escape(part) for part in text.split("*")) + "$")
+
+
+def matches_all(patterns, texts):
+    if len(patterns) != len(texts):
+        return False
+    return all(pattern(p).match(t) for p, t in zip(patterns, texts))
+
+
+def log_lines(*expected):
+    """The log file: UTF-16LE with byte-order mark, one time-stamped line per
+    entry, the entries ("ovrixcfg: " and a text) matching the patterns in order."""
+    expected = ["ovrixcfg: " + text for text in expected]
+
+    def check(data):
+        if data is None:
+            return ["no log file"]
+        if not data.startswith(b"\xff\xfe"):
+            return ["no UTF-16LE byte-order mark"]
+        lines = data[2:].decode("utf-16-le").split("\r\n")
+        if lines[-1] != "":
+            return ["last line without CR LF"]
+        texts = []
+        for line in lines[:-1]:
+            if not TIME.match(line):
+                return ["line without time: %r" % line]
+            texts.append(TIME.sub("", line))
+        if matches_all(expected, texts):
+            return []
+        return ["log lines\n    " + "\n    ".join(texts) + "\n  expected\n    " +
+                "\n    ".join(expected)]
+    return check
+
+
+def report(printer, key, outcome, changed=(), failures=()):
+    """The report file: one JSON object in UTF-8, the lists matching the
+    patterns in order."""
+    def check(data):
+        if data is None:
+            return ["no report file"]
+        try:
+            got = json.loads(data.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError) as error:
+            return ["not a JSON object in UTF-8: %s" % error]
+        want = {"printer": printer, "key": key, "outcome": outcome}
+        failures_found = [] if set(got) == {"printer", "key", "outcome", "changed", "failures"} \
+            else ["members %s" % sorted(got)]
+        failures_found += ["%s is %r, expected %r" % (k, got.get(k), v)
+                           for k, v in want.items() if got.get(k) != v]
+        for name, patterns in (("changed", changed), ("failures", failures)):
+            if not matches_all(list(patterns), got.get(name, [])):
+                failures_found.append("%s is %r, expected %r" % (name, got.get(name), list(patterns)))
+        return failures_found
+    return check
+
+
+def left_alone(names, reason="it holds these settings already"):
+    return ["left *\\" + PRODUCT + "\\Qx Fax\\%s alone: %s" % (name, reason) for name in names]
+
+
+SAVED_ALONE = left_alone(SETTINGS)
+ORIENTATION_SETTLED = "left *\\Qx Fax\\orientation.ini alone: it holds these contents already"
+ASKED_QX = ["printer asked for: \"Qx Fax\"", "printer used: \"Qx Fax\", the one asked for"]
+
+REPORT_CASES = [
+    key_case("log: a value the record cannot hold is reported as asked and stored",
+             [QX, "general.opacity=300"], {"general.ini": {("general", "opacity"): "44"}},
+             extra_prep=[LOG_ON],
+             extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
+                 *ASKED_QX,
+                 "key \"general.opacity\": row 45, \"general.stsdlgtransparency\"",
+                 *[line for line in SAVED_ALONE if "general.ini" not in line],
+                 "asked 300, stored 44",
+                 "wrote *\\Qx Fax\\general.ini", ORIENTATION_SETTLED)}),
+    key_case("log switched off in configure.ini: no line, no log file",
+             [QX, "general.opacity=30"], {"general.ini": {("general", "opacity"): "30"}},
+             extra_prep=[LOG_OFF], extra_files={CONFIGURE: UNCHANGED, LOG: ABSENT}),
+    key_case("log: a key that matches no setting, the remembered printer used",
+             [PLAIN, "image.qfactors=90"], {}, extra_prep=[remember(QX), LOG_ON],
+             extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
+                 "printer asked for: \"Plain Printer\"",
+                 "asked printer \"Plain Printer\" is not the product's: its driver data file is "
+                 "*\\plain.gpd",
+                 "printer used: \"Qx Fax\", the remembered one",
+                 "key \"image.qfactors\" matches no setting")}),
+    case("log: neither printer is the product's", [PLAIN, "image.qfactor=90"], 1,
+         prep=[LOG_ON], files={CONFIGURE: UNCHANGED, MEMORY: ABSENT, LOG: log_lines(
+             "printer asked for: \"Plain Printer\"",
+             "asked printer \"Plain Printer\" is not the product's: its driver data file is "
+             "*\\plain.gpd",
+             "remembered printer \"\" is not the product's: its driver cannot be read",
+             "no printer used: nothing done")}),
+    key_case("log: a read-only settings file is left alone, and says so", [QX, "image.qfactor=90"],
+             {}, extra_prep=[("file", in_printer("readonly.ini"), b""),
+                             ("readonly", in_printer("image.ini")), LOG_ON],
+             only={"linux": "Wine keeps the read-only attribute as Unix permissions, which the "
+                            "root user the Wine runs use ignores: the save writes image.ini"},
+             extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
+                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"",
+                 *[line for line in SAVED_ALONE if "Fax\\image.ini" not in line],
+                 "left *\\Qx Fax\\image.ini alone: it is read-only", ORIENTATION_SETTLED)}),
+    key_case("report: changed, with the files whose bytes changed", [QX, "image.qfactor=90"],
+             {"image.ini": {("image", "qfactor"): "90"}}, env=REPORT_ENV,
+             extra_prep=[REPORT_FOLDER],
+             extra_files={REPORT: report(QX, "image.qfactor", "changed",
+                                         changed=["*\\Qx Fax\\image.ini"])}),
+    key_case("report: unchanged when the files hold the value already", [QX, "image.qfactor=75"],
+             {}, env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
+             extra_files={REPORT: report(QX, "image.qfactor", "unchanged")}),
+    key_case("report: no such setting", [QX, "image.qfactors=75"], {}, env=REPORT_ENV,
+             extra_prep=[REPORT_FOLDER],
+             extra_files={REPORT: report(QX, "image.qfactors", "no such setting")}),
+    case("report: no product printer, exit code 1", [PLAIN, "image.qfactor=90"], 1,
+         env=REPORT_ENV, prep=[REPORT_FOLDER], files={MEMORY: ABSENT,
+                                REPORT: report("", "image.qfactor", "no product printer")}),
+    key_case("report: the old report is replaced whole", [QX, "image.qfactor=75"], {},
+             env=REPORT_ENV, extra_prep=[("file", REPORT, b"{\"outcome\": \"changed\", " +
+                                          b"\"padding\": \"" + b"x" * 4000 + b"\"}\n")],
+             extra_files={REPORT: report(QX, "image.qfactor", "unchanged")}),
+    key_case("report: a device mode counts as changed", [QX, "printer.9.dmOrientation=2"], {},
+             env=REPORT_ENV, extra_prep=base_prep() + [REPORT_FOLDER],
+             devmodes={(QX, 9): changed_devmode(DM_ORIENTATION, dmOrientation=2)},
+             extra_files={REPORT: report(QX, "printer.9.dmOrientation", "changed",
+                                         changed=["device mode (level 9) of \"Qx Fax\""])}),
+    key_case("report: a spooler call that fails is listed with its error code",
+             [QX, "printer.8.dmOrientation=2"], {}, extra_prep=base_prep() + [REPORT_FOLDER],
+             env=dict(REPORT_ENV, OVRIXEMU_STANDARD_USER="1"), only={"linux": STANDARD_USER},
+             devmodes={(QX, 8): B},
+             extra_files={REPORT: report(
+                 QX, "printer.8.dmOrientation", "unchanged",
+                 failures=["GetPrinter device mode (level 8) of \"Qx Fax\" failed, error 5"])}),
+]
