@@ -116,9 +116,9 @@ bool EncodeTextFile(TextEncoding encoding, const char16_t* text, unsigned char* 
   return true;
 }
 
-// The new contents are encoded whole before the file is replaced, so a text
-// that cannot be encoded leaves the old file as it was, and the file is
-// written with a single write.
+// The new contents are encoded whole and then take the old file's place in
+// one step, so a text that cannot be encoded, a failed write or a stopped run
+// leaves the old file as it was.
 void HandleSentinelTemplate(int32_t, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(g_printerName, kTemplateFile, path);
@@ -126,10 +126,6 @@ void HandleSentinelTemplate(int32_t, const char16_t* value) {
   unsigned char bytes[kTemplateCapacity];
   uint32_t length = 0;
   if (!EncodeTextFile(EncodingOfFile(path), value, bytes, sizeof bytes, &length)) return;
-  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
-                                        plat::kCreateAlways, plat::kFileAttributeNormal);
-  if (file == plat::kInvalidHandle) return;
-  uint32_t written = 0;
-  if (length != 0) plat::WriteFile(file, bytes, length, &written);
-  plat::CloseHandle(file);
+  const FilePiece contents{bytes, length};
+  ReplaceFileWhole(path, &contents, 1);
 }
