@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cfg/run.h"
+#include "gpd_test_support.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -30,16 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char16_t kGpdPath[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qxfax.gpd";
-// A description with the four features the gpd keys rewrite.
-const std::string kDescription =
-    "*GPDFileName: \"[%gpdfile]\"\n"
-    "*MasterUnits: PAIR(1200, 1200)\n"
-    "*Feature: Orientation\n{\n    *DefaultOption: PORTRAIT\n    *Option: PORTRAIT\n    {\n    }\n}\n"
-    "*Feature: Resolution\n{\n    *DefaultOption: Option1\n    *Option: Option1\n    {\n"
-    "        *DPI: PAIR(204, 196)\n    }\n}\n"
-    "*Feature: ColorMode\n{\n    *DefaultOption: Mono\n    *Option: Mono\n    {\n    }\n}\n"
-    "*Feature: PaperSize\n{\n    *DefaultOption: A4\n    *Option: A4\n    {\n    }\n"
-    "    *Option: LETTER\n    {\n    }\n}\n";
 constexpr int kKilledExit = 99;
 constexpr int kCrashedExit = 98;
 
@@ -395,7 +386,7 @@ class RunFaultSweep : public EmulatedMachine {
   void Prepare(const RunKind& run) {
     AddPrinter(u"Qx Fax", "qxfax.gpd");
     PutDefaults();
-    if (run.description) PutFile(kGpdPath, kDescription);
+    if (run.description) PutFile(kGpdPath, kFourFeatureDescription);
     for (const std::u16string& assignment : run.preparation) {
       ASSERT_EQ(RunInChild(CommandLine(assignment), false), 0) << emu::ToUtf8(assignment.c_str());
     }
