@@ -32,7 +32,7 @@ void WriteGeneralKey(const char16_t* key, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(g_printerName, kGeneralFile, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteSettingText(kGeneralSection, key, value, path);
 }
 

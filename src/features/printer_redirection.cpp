@@ -110,7 +110,7 @@ void SaveRedirection(const char16_t* printerName, const RedirectionList* list) {
   TextBuffer path;
   RedirectionPath(printerName, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteProfileInteger(kMainSection, u"copies", list->entries[0].copies, path);
   WriteProfileInteger(kMainSection, u"fit", list->entries[0].fit, path);
   for (int32_t i = 0; i < kRedirectionTargets; ++i) {
@@ -126,7 +126,7 @@ void HandleRedirectionEnable(int32_t, const char16_t* value) {
   TextBuffer path;
   RedirectionPath(g_printerName, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteProfileInteger(kMainSection, u"enable", g_settings.printerredirection_enable, path);
 }
 

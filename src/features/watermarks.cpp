@@ -205,7 +205,7 @@ void SaveWatermarks(const char16_t* printerName, const WatermarkList& list) {
   TextBuffer path;
   GetPrinterFilePath(printerName, kWatermarkFile, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   for (int32_t number = 1; number <= kWatermarkCount; ++number) {
     TextBuffer section;
     SectionName(number, section);
@@ -220,7 +220,7 @@ void HandleWatermarkEnable(int32_t, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(g_printerName, kWatermarkFile, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteProfileInteger(kMasterSection, u"enable", g_settings.watermark_enable, path);
 }
 

@@ -43,7 +43,7 @@ void WriteNotificationKey(const NotificationKey& row, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(g_printerName, row.file, path);
   if (path[0] == 0 || value == nullptr) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   if (row.kind == ValueKind::kInteger) {
     WriteProfileInteger(row.section, row.key, ParseInteger(value), path);
   } else {

@@ -143,11 +143,12 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile) {
 // The mark appears whole from a temporary beside the file and never replaces
 // a file made meanwhile: a stopped run leaves no empty file, which the
 // profile functions would fill as ANSI text.
-void CreateUnicodeFile(const char16_t* path) {
-  if (path == nullptr || path[0] == 0 || FileExists(path)) return;
+bool CreateUnicodeFile(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return false;
+  if (FileExists(path)) return true;
   static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
   const FilePiece mark{kByteOrderMark, sizeof kByteOrderMark};
-  PlaceFileWhole(path, &mark, 1, 0, false);
+  return PlaceFileWhole(path, &mark, 1, 0, false) || FileExists(path);
 }
 
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {
