@@ -1,9 +1,11 @@
 // The table of setting keys and the lookup that runs a key's handler.
 //
-// Adding a row: write the handler next to the field or file it changes,
-// declare it in that subsystem's header, and add one line below in the
-// table's order: {u"section.key", u"alias or empty", Handler}. A numbered
-// row spells its number as %d and receives the instance 0..9.
+// Adding a key touches more than this table (the row count below, the
+// record field with its field-list entry, default, reader, writer and
+// normalisation, the key reference, the test tables): follow the checklist
+// in docs/adding-a-key.md. A row is {u"section.key", u"alias or empty",
+// Handler}; a numbered row spells its number as %d and receives the
+// instance 0..9.
 #include "cfg/setting_keys.h"
 
 #include <iterator>

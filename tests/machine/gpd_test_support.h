@@ -39,7 +39,7 @@ inline const std::string kFourFeatureDescription =
 
 inline std::string GpdGolden(const char* name) {
   const std::filesystem::path path =
-      std::filesystem::path(__FILE__).parent_path() / "golden" / "gpd" / name;
+      std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/machine/golden/gpd" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
   return std::string(std::istreambuf_iterator<char>(in), {});

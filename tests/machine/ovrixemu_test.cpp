@@ -43,6 +43,9 @@ class OvrixEmuTool : public EmulatedMachine {
 
 TEST_F(OvrixEmuTool, InstallsListsAndRemovesPrinters) {
   EXPECT_EQ(Run({u"init"}).code, 0);
+  Result none = Run({u"printers"});
+  EXPECT_EQ(none.code, 0) << none.err;
+  EXPECT_EQ(none.out, "") << "a machine without printers lists none";
   EXPECT_EQ(Run({u"add-printer", u"QX Fax", u"--driver-data", DataFile()}).code, 0);
   Result added = Run({u"add-printer", u"\\\\srv\\Shared", u"--driver-data", DataFile(),
                       u"--driver", u"Shared Driver", u"--connection", u"--no-user-devmode"});
@@ -134,7 +137,8 @@ TEST_F(OvrixEmuTool, BadUsageExitsTwoAndFailedOperationsOne) {
       {"add-printer unknown option", {u"add-printer", u"P", u"--colour"}, 2, "\"--colour\""},
       {"add-printer two names", {u"add-printer", u"P", u"Q", u"--driver-data", u"f"}, 2,
        "unexpected argument \"Q\""},
-      {"add-printer missing data file", {u"add-printer", u"P", u"--driver-data", missing}, 1,
+      {"add-printer missing data file",
+       {u"add-printer", u"P", u"--driver-data", missing, u"--driver", u"P Driver"}, 1,
        "cannot add printer \"P\""},
       {"add-printer existing", {u"add-printer", u"qx fax", u"--driver-data", DataFile()}, 1,
        "cannot add printer"},
@@ -176,6 +180,47 @@ TEST_F(OvrixEmuTool, BadUsageExitsTwoAndFailedOperationsOne) {
   // A rejected change leaves the device mode as it was.
   EXPECT_NE(Run({u"devmode", u"QX Fax", u"--level", u"8"}).out.find("dmColor=1\n"),
             std::string::npos);
+}
+
+// A second driver data file under a driver name already in use would change
+// the file every printer of that driver reads: refused unless asked for.
+TEST_F(OvrixEmuTool, AddPrinterKeepsAnInstalledDriversDataFileUnlessAskedToReplaceIt) {
+  ASSERT_EQ(Run({u"add-printer", u"Qx Fax", u"--driver-data", DataFile()}).code, 0);
+  const std::string plain = root_ + "/plain.gpd";
+  std::ofstream(plain) << "*GPDSpecVersion: \"1.0\"\n";
+  const std::u16string plainFile = emu::FromUtf8(plain);
+  const std::string productLine =
+      "Qx Fax\tOvrix Virtual Printer Driver\t"
+      "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qxfax.gpd\tlocal\n";
+
+  Result refused = Run({u"add-printer", u"Office Laser", u"--driver-data", plainFile});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("driver \"Ovrix Virtual Printer Driver\" is installed with the data "
+                             "file \"qxfax.gpd\"; adding \"Office Laser\" with \"plain.gpd\""),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(Run({u"printers"}).out, productLine) << "nothing added, nothing replaced";
+
+  // Its own driver name, or the same data file again, is no replacement.
+  EXPECT_EQ(Run({u"add-printer", u"Office Laser", u"--driver-data", plainFile, u"--driver",
+                 u"Plain Driver"}).code,
+            0);
+  EXPECT_EQ(Run({u"add-printer", u"Qx Fax 2", u"--driver-data", DataFile()}).code, 0);
+
+  Result replaced =
+      Run({u"add-printer", u"Other", u"--driver-data", plainFile, u"--replace-driver"});
+  ASSERT_EQ(replaced.code, 0) << replaced.err;
+  EXPECT_NE(Run({u"printers"}).out.find("Qx Fax\tOvrix Virtual Printer Driver\t"
+                                        "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\plain.gpd"),
+            std::string::npos);
+}
+
+TEST_F(OvrixEmuTool, InitAndRootNameTheMachineFolder) {
+  Result init = Run({u"init"});
+  ASSERT_EQ(init.code, 0);
+  EXPECT_EQ(init.out, "machine folder: " + root_ + "\n");
+  EXPECT_EQ(Run({u"root"}).out, root_ + "\n");
+  EXPECT_NE(Run({u"help"}).out.find("else ~/.local/share/ovrixemu"), std::string::npos);
 }
 
 }  // namespace

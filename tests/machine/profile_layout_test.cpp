@@ -15,8 +15,8 @@
 namespace {
 
 std::string GoldenFile(const std::string& name) {
-  std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() / "golden" /
-                               "profile" / name;
+  std::filesystem::path path =
+      std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/machine/golden/profile" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << path;
   return std::string(std::istreambuf_iterator<char>(in), {});

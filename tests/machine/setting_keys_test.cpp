@@ -316,7 +316,7 @@ TEST_F(SettingKeyRuns, CopyIniLeavesEveryFileAlone) {
 // as the first column of a row of its table.
 TEST(SettingKeyReference, ListsEveryKeyOfTheTable) {
   const std::filesystem::path doc =
-      std::filesystem::path(__FILE__).parent_path() / "../../docs/setting-keys.md";
+      std::filesystem::path(OVRIX_SOURCE_DIR) / "docs/setting-keys.md";
   std::ifstream in(doc);
   ASSERT_TRUE(in) << doc;
   std::set<std::string> documented;

@@ -23,9 +23,14 @@ constexpr char16_t kDefaultDriverName[] = u"Ovrix Virtual Printer Driver";
 
 constexpr char kUsageText[] =
     "usage: ovrixemu COMMAND [ARGUMENTS]\n"
-    "  init                                  prepare the machine (again)\n"
+    "  init                                  prepare the machine (again), print its folder\n"
+    "  root                                  print the machine's folder\n"
     "  add-printer NAME --driver-data FILE [--driver DRIVERNAME]\n"
-    "              [--connection] [--no-user-devmode]\n"
+    "              [--connection] [--no-user-devmode] [--replace-driver]\n"
+    "                                        the driver name defaults to\n"
+    "                                        \"Ovrix Virtual Printer Driver\"; a driver\n"
+    "                                        installed with another data file is only\n"
+    "                                        replaced with --replace-driver\n"
     "  remove-printer NAME\n"
     "  printers                              name, driver, data file, local/connection\n"
     "  path WINPATH                          the host path of a Windows path\n"
@@ -35,7 +40,9 @@ constexpr char kUsageText[] =
     "  forms [PRINTER]                       name, size (thousandths of a mm), kind\n"
     "  default [NAME]                        print (or set) the default printer\n"
     "  set-uninstall-string TEXT\n"
-    "  remove-uninstall-string\n";
+    "  remove-uninstall-string\n"
+    "The emulated machine is the folder $OVRIXEMU_ROOT, else $XDG_DATA_HOME/ovrixemu,\n"
+    "else ~/.local/share/ovrixemu.\n";
 
 struct Context {
   std::vector<std::u16string> args;  // after the command name
@@ -57,15 +64,26 @@ std::string Quoted(const std::u16string& text) { return "\"" + Utf8Of(text.c_str
 
 // A spooler result fetched with the size protocol: asks for the size, then
 // fetches into a buffer of that size. Empty on failure; a call that needs no
-// bytes at all (an empty list) gives a small zeroed buffer.
+// bytes at all (an empty list, which the emulated spooler reports as a
+// shortfall of zero bytes) gives a small zeroed buffer.
 template <typename Call>
 std::vector<uint8_t> FetchSpoolerData(Call call) {
   uint32_t needed = 0;
   if (call(nullptr, 0, &needed)) return std::vector<uint8_t>(16, 0);
-  if (plat::GetLastError() != plat::kErrorInsufficientBuffer || needed == 0) return {};
+  if (plat::GetLastError() != plat::kErrorInsufficientBuffer) return {};
+  if (needed == 0) return std::vector<uint8_t>(16, 0);
   std::vector<uint8_t> buffer(needed, 0);
   if (!call(buffer.data(), needed, &needed)) return {};
   return buffer;
+}
+
+// The local and connected printers (PRINTER_INFO_2W records); empty when
+// the listing fails.
+std::vector<uint8_t> ListPrinters(uint32_t* returned) {
+  constexpr uint32_t kFlags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
+  return FetchSpoolerData([&](uint8_t* b, uint32_t s, uint32_t* n) {
+    return plat::EnumPrintersW(kFlags, 2, b, s, n, returned);
+  });
 }
 
 // Opens a printer for the length of a command, for use or with all rights.
@@ -113,39 +131,21 @@ bool ParseNumber(const std::u16string& text, int64_t low, int64_t high, int64_t*
 int CmdInit(Context& c) {
   if (!c.args.empty()) return Usage(c, "init takes no arguments");
   if (!plat::MachineInit()) return Failed(c, "cannot prepare the machine");
+  std::string folder;
+  if (MachineFolderOf(&folder)) *c.out += "machine folder: " + folder + "\n";
   return kOk;
 }
 
-int CmdAddPrinter(Context& c) {
-  std::u16string name;
-  std::u16string dataFile;
-  std::u16string driver = kDefaultDriverName;
-  bool connection = false;
-  bool userDevMode = true;
-  for (size_t i = 0; i < c.args.size(); ++i) {
-    const std::u16string& a = c.args[i];
-    bool hasValue = i + 1 < c.args.size();
-    if (a == u"--driver-data" && hasValue) dataFile = c.args[++i];
-    else if (a == u"--driver" && hasValue) driver = c.args[++i];
-    else if (a == u"--connection") connection = true;
-    else if (a == u"--no-user-devmode") userDevMode = false;
-    else if (a.rfind(u"--", 0) == 0) return Usage(c, "unknown or incomplete option " + Quoted(a));
-    else if (name.empty()) name = a;
-    else return Usage(c, "unexpected argument " + Quoted(a));
-  }
-  if (name.empty()) return Usage(c, "add-printer needs a printer name");
-  if (dataFile.empty()) return Usage(c, "add-printer needs --driver-data FILE");
-  if (driver.empty()) return Usage(c, "--driver needs a name");
-  plat::PrinterSetup setup{name.c_str(), driver.c_str(), dataFile.c_str(), connection, userDevMode};
-  if (!plat::MachineAddPrinter(setup)) return Failed(c, "cannot add printer " + Quoted(name));
+int CmdRoot(Context& c) {
+  if (!c.args.empty()) return Usage(c, "root takes no arguments");
+  std::string folder;
+  *c.out += MachineFolderOf(&folder) ? folder + "\n" : "this machine itself (no emulation)\n";
   return kOk;
 }
 
-int CmdRemovePrinter(Context& c) {
-  if (c.args.size() != 1) return Usage(c, "remove-printer needs exactly one printer name");
-  if (!plat::MachineRemovePrinter(c.args[0].c_str()))
-    return Failed(c, "cannot remove printer " + Quoted(c.args[0]));
-  return kOk;
+std::u16string FileNameOf(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
 std::u16string DataFileOf(const char16_t* printerName) {
@@ -159,13 +159,78 @@ std::u16string DataFileOf(const char16_t* printerName) {
   return info->pDataFile != nullptr ? info->pDataFile : u"";
 }
 
+// The data file that an installed driver of this name uses, found through
+// the first printer of that driver; empty when no printer uses it.
+std::u16string InstalledDataFileOf(const std::u16string& driver) {
+  uint32_t returned = 0;
+  std::vector<uint8_t> data = ListPrinters(&returned);
+  if (data.empty()) return {};
+  const auto* records = reinterpret_cast<const plat::PrinterInfo2W*>(data.data());
+  for (uint32_t i = 0; i < returned; ++i) {
+    const plat::PrinterInfo2W& p = records[i];
+    if (p.pPrinterName != nullptr && p.pDriverName != nullptr &&
+        plat::lstrcmpiW(p.pDriverName, driver.c_str()) == 0)
+      return DataFileOf(p.pPrinterName);
+  }
+  return {};
+}
+
+// Installing a driver replaces its data file for every printer of that
+// driver; a different file under a name already in use is almost always a
+// forgotten --driver, so it needs to be asked for.
+bool ReplacesAnotherDataFile(Context& c, const std::u16string& name, const std::u16string& driver,
+                             const std::u16string& dataFile) {
+  const std::u16string installed = InstalledDataFileOf(driver);
+  if (installed.empty()) return false;
+  const std::u16string installedName = FileNameOf(installed);
+  if (plat::lstrcmpiW(installedName.c_str(), FileNameOf(dataFile).c_str()) == 0) return false;
+  *c.err += "ovrixemu: driver " + Quoted(driver) + " is installed with the data file " +
+            Quoted(installedName) + "; adding " + Quoted(name) + " with " +
+            Quoted(FileNameOf(dataFile)) +
+            " would replace it for every printer of that driver (give the printer its own "
+            "--driver name, or add --replace-driver)\n";
+  return true;
+}
+
+int CmdAddPrinter(Context& c) {
+  std::u16string name;
+  std::u16string dataFile;
+  std::u16string driver = kDefaultDriverName;
+  bool connection = false;
+  bool userDevMode = true;
+  bool replaceDriver = false;
+  for (size_t i = 0; i < c.args.size(); ++i) {
+    const std::u16string& a = c.args[i];
+    bool hasValue = i + 1 < c.args.size();
+    if (a == u"--driver-data" && hasValue) dataFile = c.args[++i];
+    else if (a == u"--driver" && hasValue) driver = c.args[++i];
+    else if (a == u"--connection") connection = true;
+    else if (a == u"--no-user-devmode") userDevMode = false;
+    else if (a == u"--replace-driver") replaceDriver = true;
+    else if (a.rfind(u"--", 0) == 0) return Usage(c, "unknown or incomplete option " + Quoted(a));
+    else if (name.empty()) name = a;
+    else return Usage(c, "unexpected argument " + Quoted(a));
+  }
+  if (name.empty()) return Usage(c, "add-printer needs a printer name");
+  if (dataFile.empty()) return Usage(c, "add-printer needs --driver-data FILE");
+  if (driver.empty()) return Usage(c, "--driver needs a name");
+  if (!replaceDriver && ReplacesAnotherDataFile(c, name, driver, dataFile)) return kFailed;
+  plat::PrinterSetup setup{name.c_str(), driver.c_str(), dataFile.c_str(), connection, userDevMode};
+  if (!plat::MachineAddPrinter(setup)) return Failed(c, "cannot add printer " + Quoted(name));
+  return kOk;
+}
+
+int CmdRemovePrinter(Context& c) {
+  if (c.args.size() != 1) return Usage(c, "remove-printer needs exactly one printer name");
+  if (!plat::MachineRemovePrinter(c.args[0].c_str()))
+    return Failed(c, "cannot remove printer " + Quoted(c.args[0]));
+  return kOk;
+}
+
 int CmdPrinters(Context& c) {
   if (!c.args.empty()) return Usage(c, "printers takes no arguments");
   uint32_t returned = 0;
-  constexpr uint32_t kFlags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
-  std::vector<uint8_t> data = FetchSpoolerData([&](uint8_t* b, uint32_t s, uint32_t* n) {
-    return plat::EnumPrintersW(kFlags, 2, b, s, n, &returned);
-  });
+  std::vector<uint8_t> data = ListPrinters(&returned);
   if (data.empty()) return Failed(c, "cannot list the printers");
   const auto* records = reinterpret_cast<const plat::PrinterInfo2W*>(data.data());
   for (uint32_t i = 0; i < returned; ++i) {
@@ -299,10 +364,7 @@ std::u16string PrinterForForms(Context& c) {
   uint32_t size = plat::kMaxPath;
   if (plat::GetDefaultPrinterW(name, &size)) return name;
   uint32_t returned = 0;
-  constexpr uint32_t kFlags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
-  std::vector<uint8_t> data = FetchSpoolerData([&](uint8_t* b, uint32_t s, uint32_t* n) {
-    return plat::EnumPrintersW(kFlags, 2, b, s, n, &returned);
-  });
+  std::vector<uint8_t> data = ListPrinters(&returned);
   if (returned == 0 || data.empty()) return {};
   return reinterpret_cast<const plat::PrinterInfo2W*>(data.data())->pPrinterName;
 }
@@ -363,6 +425,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {u"init", CmdInit},
+    {u"root", CmdRoot},
     {u"add-printer", CmdAddPrinter},
     {u"remove-printer", CmdRemovePrinter},
     {u"printers", CmdPrinters},
@@ -373,7 +436,7 @@ constexpr Command kCommands[] = {
     {u"set-uninstall-string", CmdSetUninstallString},
     {u"remove-uninstall-string", CmdRemoveUninstallString},
 };
-static_assert(std::size(kCommands) == 10);
+static_assert(std::size(kCommands) == 11);
 
 }  // namespace
 

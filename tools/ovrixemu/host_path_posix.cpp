@@ -5,3 +5,8 @@
 bool HostPathOf(const char16_t* windowsPath, std::string* hostPath) {
   return emu::ToHostPath(windowsPath, hostPath);
 }
+
+bool MachineFolderOf(std::string* folder) {
+  *folder = emu::Root();
+  return !folder->empty();
+}

@@ -5,3 +5,5 @@ bool HostPathOf(const char16_t* windowsPath, std::string* hostPath) {
   *hostPath = Utf8Of(windowsPath);
   return !hostPath->empty();
 }
+
+bool MachineFolderOf(std::string*) { return false; }

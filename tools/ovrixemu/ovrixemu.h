@@ -15,6 +15,9 @@ int RunOvrixEmu(int argc, const char16_t* const* argv, std::string* out, std::st
 // Linux, the path itself on Windows. False when the path cannot be mapped.
 bool HostPathOf(const char16_t* windowsPath, std::string* hostPath);
 
+// The host folder of the emulated machine; false on a real (or Wine) machine.
+bool MachineFolderOf(std::string* folder);
+
 // UTF-16 to UTF-8 and back for the tool's arguments and output.
 std::string Utf8Of(const char16_t* text);
 std::u16string Utf16Of(const char* text);
