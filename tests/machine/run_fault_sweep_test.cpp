@@ -3,8 +3,10 @@
 // machine each time, every call of each kind fails in turn (or, for a full
 // disk, every write from it on), and the process is ended at many calls. After
 // each trial every file of the machine must be as before the run or as after
-// the fault-free run, no file may be left beside them, and the spooler's
-// forms must be those of the description file that is there.
+// the fault-free run (a profile file, written one key at a time, entry by
+// entry and in the encoding of either), no file may be left beside them but
+// a temporary that is never read, and the spooler's forms must be those of
+// the description file that is there.
 //
 // The CI size tries evenly spaced points of each sweep; OVRIX_SWEEP_FULL=1
 // tries every call.
