@@ -28,7 +28,7 @@ void WriteGeneralKey(Run& run, const char16_t* key, const char16_t* value) {
   GetPrinterFilePath(run.printerName, kGeneralFile, path);
   if (path[0] == 0) return;
   WatchFile(&run.report, path);
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteSettingText(kGeneralSection, key, value, path);
 }
 
@@ -53,9 +53,9 @@ void HandleStsDialogPos(Run& run, int32_t, const char16_t* value) {
   WriteGeneralKey(run, u"stsdialogpos", value);
 }
 
-// The new contents are encoded whole before the file is replaced, so a text
-// that cannot be encoded leaves the old file as it was, and the file is
-// written with a single write.
+// The new contents are encoded whole and then take the old file's place in
+// one step, so a text that cannot be encoded, a failed write or a stopped run
+// leaves the old file as it was.
 void HandleSentinelTemplate(Run& run, int32_t, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(run.printerName, kTemplateFile, path);
@@ -67,13 +67,8 @@ void HandleSentinelTemplate(Run& run, int32_t, const char16_t* value) {
     return;
   }
   WatchFile(&run.report, path);
-  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
-                                        plat::kCreateAlways, plat::kFileAttributeNormal);
-  if (file == plat::kInvalidHandle) {
-    ReportFailure(&run.report, u"CreateFile", path, plat::GetLastError());
-    return;
+  const FilePiece contents{bytes, length};
+  if (!ReplaceFileWhole(path, &contents, 1)) {
+    ReportFailure(&run.report, u"ReplaceFile", path, plat::GetLastError());
   }
-  uint32_t written = 0;
-  if (length != 0) plat::WriteFile(file, bytes, length, &written);
-  plat::CloseHandle(file);
 }

@@ -260,7 +260,7 @@ void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record,
   TextBuffer path;
   GetPrinterFilePath(printerName, kEmailFile, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   for (const EmailKey& row : kEmailKeys) {
     if (row.written == N) continue;
     if (row.kind == Kind::kInteger) {

@@ -111,7 +111,7 @@ void SaveRedirection(const char16_t* printerName, const RedirectionList* list) {
   TextBuffer path;
   RedirectionPath(printerName, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteProfileInteger(kMainSection, u"copies", list->entries[0].copies, path);
   WriteProfileInteger(kMainSection, u"fit", list->entries[0].fit, path);
   for (int32_t i = 0; i < kRedirectionTargets; ++i) {
@@ -128,7 +128,7 @@ void HandleRedirectionEnable(Run& run, int32_t, const char16_t* value) {
   RedirectionPath(run.printerName, path);
   if (path[0] == 0) return;
   WatchFile(&run.report, path);
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteProfileInteger(kMainSection, u"enable", run.settings.printerredirection_enable, path);
 }
 

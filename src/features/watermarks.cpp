@@ -206,7 +206,7 @@ void SaveWatermarks(const char16_t* printerName, const WatermarkList& list) {
   TextBuffer path;
   GetPrinterFilePath(printerName, kWatermarkFile, path);
   if (path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   for (int32_t number = 1; number <= kWatermarkCount; ++number) {
     TextBuffer section;
     SectionName(number, section);
@@ -222,7 +222,7 @@ void HandleWatermarkEnable(Run& run, int32_t, const char16_t* value) {
   GetPrinterFilePath(run.printerName, kWatermarkFile, path);
   if (path[0] == 0) return;
   WatchFile(&run.report, path);
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable, path);
 }
 

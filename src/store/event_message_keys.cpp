@@ -44,7 +44,7 @@ void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* 
   GetPrinterFilePath(run.printerName, row.file, path);
   if (path[0] == 0 || value == nullptr) return;
   WatchFile(&run.report, path);
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   if (row.kind == ValueKind::kInteger) {
     WriteProfileInteger(row.section, row.key, ParseInteger(value), path);
   } else {

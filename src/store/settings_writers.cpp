@@ -194,7 +194,7 @@ static_assert(std::size(kPaperRows) == 1);
 // Creates the file as empty UTF-16LE when missing, then writes every row.
 void WriteRows(const char16_t* path, const R& record, std::span<const WriteRow> rows) {
   if (path == nullptr || path[0] == 0) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   for (const WriteRow& row : rows) row.write(record, row.section, row.key, path);
 }
 

@@ -63,6 +63,20 @@ bool TemporaryPathBeside(const char16_t* path, TextBuffer temporary) {
   return true;
 }
 
+// Writes the pieces to the temporary beside path and moves it there with
+// MoveFileExW's flags; the temporary is removed when anything failed.
+bool PlaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
+                    uint32_t moveFlags, bool flush) {
+  TextBuffer temporary;
+  if (path == nullptr || path[0] == 0 || !TemporaryPathBeside(path, temporary)) return false;
+  if (!WritePieces(temporary, pieces, pieceCount, flush) ||
+      !plat::MoveFileExW(temporary, path, moveFlags)) {
+    plat::DeleteFileW(temporary);
+    return false;
+  }
+  return true;
+}
+
 // The whole 64-bit size of an open file.
 bool SizeOfOpenFile(plat::Handle file, uint64_t* size) {
   uint32_t high = 0;
@@ -126,15 +140,15 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile) {
   }
 }
 
-void CreateUnicodeFile(const char16_t* path) {
-  if (path == nullptr || path[0] == 0 || FileExists(path)) return;
-  plat::Handle file = plat::CreateFileW(path, plat::kGenericWrite, plat::kFileShareNone,
-                                        plat::kCreateNew, plat::kFileAttributeNormal);
-  if (file == plat::kInvalidHandle) return;
+// The mark appears whole from a temporary beside the file and never replaces
+// a file made meanwhile: a stopped run leaves no empty file, which the
+// profile functions would fill as ANSI text.
+bool CreateUnicodeFile(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return false;
+  if (FileExists(path)) return true;
   static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-  uint32_t written = 0;
-  plat::WriteFile(file, kByteOrderMark, sizeof kByteOrderMark, &written);
-  plat::CloseHandle(file);
+  const FilePiece mark{kByteOrderMark, sizeof kByteOrderMark};
+  return PlaceFileWhole(path, &mark, 1, 0, false) || FileExists(path);
 }
 
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {
@@ -195,14 +209,7 @@ bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t v
 
 bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
                       bool writeThrough) {
-  TextBuffer temporary;
-  if (path == nullptr || path[0] == 0 || !TemporaryPathBeside(path, temporary)) return false;
   const uint32_t moveFlags =
       plat::kMoveFileReplaceExisting | (writeThrough ? plat::kMoveFileWriteThrough : 0);
-  if (!WritePieces(temporary, pieces, pieceCount, writeThrough) ||
-      !plat::MoveFileExW(temporary, path, moveFlags)) {
-    plat::DeleteFileW(temporary);
-    return false;
-  }
-  return true;
+  return PlaceFileWhole(path, pieces, pieceCount, moveFlags, writeThrough);
 }

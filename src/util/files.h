@@ -10,8 +10,10 @@ bool FolderExists(const char16_t* path);
 // left alone. Fails for a path without any separator.
 bool CreateFolderPath(const char16_t* path, bool lastIsFile);
 // Creates a missing file holding only the UTF-16LE byte-order mark, so the
-// profile functions store its text as UTF-16.
-void CreateUnicodeFile(const char16_t* path);
+// profile functions store its text as UTF-16. True when the file is there
+// afterwards; a writer leaves a file alone that could not be made, since the
+// profile functions would create it as ANSI text.
+bool CreateUnicodeFile(const char16_t* path);
 // Low 32 bits of the size, 0 when the file cannot be opened; the high 32
 // bits into *high when given (0 when it cannot be opened).
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high = nullptr);

@@ -17,18 +17,6 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Qx Fax";
 
-// A description with the four features the keys rewrite, in LF lines.
-const std::string kTemplate =
-    "*% Fax test description\n"
-    "*GPDFileName: \"[%gpdfile]\"\n"
-    "*MasterUnits: PAIR(1200, 1200)\n"
-    "*Feature: Orientation\n{\n    *DefaultOption: PORTRAIT\n    *Option: PORTRAIT\n    {\n    }\n}\n"
-    "*Feature: Resolution\n{\n    *DefaultOption: Option1\n    *Option: Option1\n    {\n"
-    "        *DPI: PAIR(204, 196)\n    }\n}\n"
-    "*Feature: ColorMode\n{\n    *DefaultOption: Mono\n    *Option: Mono\n    {\n    }\n}\n"
-    "*Feature: PaperSize\n{\n    *DefaultOption: A4\n    *Option: A4\n    {\n    }\n"
-    "    *Option: LETTER\n    {\n    }\n}\n"
-    "*% end\n";
 
 struct Feature {
   std::string defaultOption;
@@ -68,7 +56,7 @@ class GpdKeys : public GpdMachine {
   void SetUp() override {
     GpdMachine::SetUp();
     AddPrinter(kPrinter, "qxfax.gpd");
-    PutFile(kGpdPath, kTemplate);
+    PutFile(kGpdPath, kFourFeatureDescription);
   }
 
   static int Run(const std::u16string& assignment) {

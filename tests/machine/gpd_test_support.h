@@ -24,6 +24,19 @@ struct GpdTestRequest {
   std::optional<std::u16string> defcolormode = {};
 };
 
+// A description with the four features the keys rewrite, in LF lines.
+inline const std::string kFourFeatureDescription =
+    "*% Fax test description\n"
+    "*GPDFileName: \"[%gpdfile]\"\n"
+    "*MasterUnits: PAIR(1200, 1200)\n"
+    "*Feature: Orientation\n{\n    *DefaultOption: PORTRAIT\n    *Option: PORTRAIT\n    {\n    }\n}\n"
+    "*Feature: Resolution\n{\n    *DefaultOption: Option1\n    *Option: Option1\n    {\n"
+    "        *DPI: PAIR(204, 196)\n    }\n}\n"
+    "*Feature: ColorMode\n{\n    *DefaultOption: Mono\n    *Option: Mono\n    {\n    }\n}\n"
+    "*Feature: PaperSize\n{\n    *DefaultOption: A4\n    *Option: A4\n    {\n    }\n"
+    "    *Option: LETTER\n    {\n    }\n}\n"
+    "*% end\n";
+
 inline std::string GpdGolden(const char* name) {
   const std::filesystem::path path =
       std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/machine/golden/gpd" / name;

@@ -5,6 +5,7 @@
 // encodings; copy.ini leaves every file alone. Also: the key reference in
 // docs/setting-keys.md lists exactly the table's keys.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -276,6 +277,23 @@ TEST_F(SettingKeyRuns, SentinelTemplateThatCannotBeReplacedStays) {
   ASSERT_EQ(Run(u"general.sentineltemplate=new"), 0);
   EXPECT_EQ(FileBytes(path), "keep me");
   EXPECT_EQ(Narrow(Value(u"save.ini", u"save", u"popupdialog")), "2");  // the save still ran
+}
+
+// The new text takes the old one's place whole: a disk that fills up during
+// the write leaves the old text, not an empty or cut file, and no temporary.
+TEST_F(SettingKeyRuns, SentinelTemplateKeepsTheOldTextWhenTheDiskIsFull) {
+  const std::u16string path = PrinterFile(u"sentineltemplate.txt");
+  PutFile(path, "keep me");
+  const auto before = Snapshot();
+  emu::g_host.write = [](int, const void*, size_t) -> ssize_t {
+    errno = ENOSPC;
+    return -1;
+  };
+  const int code = Run(u"general.sentineltemplate=a much longer new text");
+  emu::RestoreHostCalls();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FileBytes(path), "keep me");
+  EXPECT_EQ(Added(before, Snapshot()), std::set<std::string>{});
 }
 
 TEST_F(SettingKeyRuns, CopyIniLeavesEveryFileAlone) {

@@ -3,6 +3,7 @@
 // profile files, whole-file replacement.
 #include "util/files.h"
 
+#include <cerrno>
 #include <string>
 
 #include "machine_fixture.h"
@@ -92,6 +93,30 @@ TEST_F(UtilFiles, CreateUnicodeFileWritesOnlyTheByteOrderMark) {
   CreateUnicodeFile(u"");
   CreateUnicodeFile(nullptr);
   EXPECT_EQ(Snapshot(), before);
+}
+
+// A mark that cannot be written and moved into place whole leaves no file,
+// never an empty one that the profile functions would fill as ANSI text.
+TEST_F(UtilFiles, CreateUnicodeFileThatFailsLeavesNoFile) {
+  MakeFolder(u"C:\\S");
+  const auto before = Snapshot();
+  for (auto inject : {+[] {
+                        emu::g_host.write = [](int, const void*, size_t) -> ssize_t {
+                          errno = ENOSPC;
+                          return -1;
+                        };
+                      },
+                      +[] {
+                        emu::g_host.rename = [](const char*, const char*) {
+                          errno = EIO;
+                          return -1;
+                        };
+                      }}) {
+    inject();
+    CreateUnicodeFile(u"C:\\S\\new.ini");
+    emu::RestoreHostCalls();
+    EXPECT_EQ(Snapshot(), before);
+  }
 }
 
 TEST_F(UtilFiles, SizeAndReads) {

@@ -73,7 +73,9 @@ void NoteContentChanged(const std::string& hostPath);
 int CachedLstat(const std::string& hostPath, struct stat* info);
 
 // Host calls of the emulation, through a table so that tests can make the
-// N-th write or rename fail and check that nothing was left half-written.
+// N-th write or rename fail, or end the process there, and check that nothing
+// was left half-written. Every call that changes or reads a file of the
+// machine goes through it.
 struct HostCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   ssize_t (*read)(int fd, void* buffer, size_t count);
@@ -83,6 +85,8 @@ struct HostCalls {
   int (*unlink)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
   int (*fsync)(int fd);
+  int (*chmod)(const char* path, mode_t mode);
+  int (*ftruncate)(int fd, off_t length);
 };
 extern HostCalls g_host;
 void RestoreHostCalls();

@@ -159,7 +159,7 @@ bool plat::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
   } else {
     mode |= S_IWUSR;
   }
-  const int changed = chmod(host.c_str(), mode);
+  const int changed = emu::g_host.chmod(host.c_str(), mode);
   emu::NoteTreeChanged();
   if (changed != 0) return FailFromErrno(host);
   return true;
@@ -195,7 +195,7 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
   std::string bytes;
   if (!emu::ReadWholeFile(source, &bytes)) return false;
   if (!emu::WriteWholeFile(target, bytes)) return false;
-  chmod(target.c_str(), sourceInfo.st_mode & 0777);
+  emu::g_host.chmod(target.c_str(), sourceInfo.st_mode & 0777);
   emu::NoteTreeChanged();
   return true;
 }
@@ -352,7 +352,7 @@ bool plat::SetEndOfFile(Handle handle) {
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   if (!file->canWrite) return Fail(kErrorAccessDenied);
   const off_t here = lseek(file->fd, 0, SEEK_CUR);
-  if (here < 0 || ftruncate(file->fd, here) != 0) return FailFromErrno("");
+  if (here < 0 || emu::g_host.ftruncate(file->fd, here) != 0) return FailFromErrno("");
   emu::NoteContentChanged(file->host);
   return true;
 }
