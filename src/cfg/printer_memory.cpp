@@ -3,7 +3,6 @@
 // turned into UTF-16 before it is given a name it cannot spell.
 #include "cfg/printer_memory.h"
 
-#include <climits>
 #include <cstdlib>
 
 #include "cfg/direct_writes.h"
@@ -37,11 +36,12 @@ bool ConvertToUtf16(const char16_t* path) {
   char* bytes = nullptr;
   size_t size = 0;
   if (!ReadFileWhole(path, kLargestConvertedFile, &bytes, &size)) return false;
-  const int units = plat::MultiByteToWideChar(plat::kCpAcp, bytes, static_cast<int>(size), nullptr, 0);
-  auto* text = static_cast<char16_t*>(std::calloc(static_cast<size_t>(units) + 1, sizeof(char16_t)));
+  const int length = static_cast<int>(size);
+  const int units = plat::MultiByteToWideChar(plat::kCpAcp, bytes, length, nullptr, 0);
+  auto* text = static_cast<char16_t*>(std::calloc(static_cast<size_t>(units) + 1, 2));
   bool replaced = false;
   if (units > 0 && text != nullptr &&
-      plat::MultiByteToWideChar(plat::kCpAcp, bytes, static_cast<int>(size), text, units) == units) {
+      plat::MultiByteToWideChar(plat::kCpAcp, bytes, length, text, units) == units) {
     // Little-endian byte by byte, whatever the machine's order.
     auto* le = reinterpret_cast<unsigned char*>(text);
     for (int i = 0; i < units; ++i) {
@@ -50,7 +50,8 @@ bool ConvertToUtf16(const char16_t* path) {
       le[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
     }
     static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-    const FilePiece pieces[2] = {{kByteOrderMark, 2}, {text, uint64_t{2} * static_cast<unsigned>(units)}};
+    const FilePiece pieces[2] = {{kByteOrderMark, 2},
+                                 {text, uint64_t{2} * static_cast<unsigned>(units)}};
     replaced = ReplaceFileWhole(path, pieces, 2);
   }
   std::free(text);

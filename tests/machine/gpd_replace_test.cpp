@@ -1,8 +1,8 @@
 // Replacing the description file: whatever fails or stops the run on the way
 // (the temporary file, a full disk, the flush, the move, the process killed),
 // the file is afterwards either the old one or the new one, byte for byte,
-// a failure is logged, and the user forms change only with the file. Also the file too large to hold, and a path
-// outside the ANSI code page.
+// a failure is logged, and the user forms change only with the file. Also
+// the file too large to hold, and a path outside the ANSI code page.
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>

@@ -43,8 +43,8 @@ static_assert(AscendingByUnit());
 
 // The best-fit byte of a unit, or '?' when it has none.
 char BestFitByte(char16_t unit) {
-  const BestFit* found = std::lower_bound(std::begin(kBestFits), std::end(kBestFits), unit,
-                                          [](const BestFit& fit, char16_t u) { return fit.unit < u; });
+  const auto before = [](const BestFit& fit, char16_t u) { return fit.unit < u; };
+  const BestFit* found = std::lower_bound(std::begin(kBestFits), std::end(kBestFits), unit, before);
   if (found == std::end(kBestFits) || found->unit != unit) return '?';
   return static_cast<char>(found->byte);
 }
