@@ -32,15 +32,6 @@ void WriteGeneralKey(Run& run, const char16_t* key, const char16_t* value) {
   WriteSettingText(kGeneralSection, key, value, path);
 }
 
-// The encoding of an existing, readable, non-empty file; ANSI otherwise.
-TextEncoding EncodingOfFile(const char16_t* path) {
-  const uint32_t size = FileSizeOf(path);
-  if (size == 0) return TextEncoding::kAnsi;
-  unsigned char head[3] = {};
-  const uint32_t count = size < sizeof head ? size : static_cast<uint32_t>(sizeof head);
-  if (!ReadFileBytes(path, head, count)) return TextEncoding::kAnsi;
-  return EncodingFromMark(head, count);
-}
 
 }  // namespace
 

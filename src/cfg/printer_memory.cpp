@@ -1,16 +1,63 @@
-// ovrixcfg.ini: section configure, key printername. Written through the
-// profile functions only (no byte-order mark first).
+// ovrixcfg.ini: section configure, key printername, written through the
+// profile functions. A new file is made UTF-16 first, and an ANSI file is
+// turned into UTF-16 before it is given a name it cannot spell.
 #include "cfg/printer_memory.h"
+
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "util/files.h"
 #include "util/text.h"
+#include "util/text_encoding.h"
 
 namespace {
 
 constexpr const char16_t* kMemoryFile = u"ovrixcfg.ini";
 constexpr const char16_t* kMemorySection = u"configure";
 constexpr const char16_t* kMemoryKey = u"printername";
+
+// A memory file beyond this is not ours to convert.
+constexpr size_t kLargestConvertedFile = size_t{16} << 20;
+
+// True when the name comes back unchanged through the ANSI code page.
+bool AnsiSpells(const char16_t* name) {
+  char ansi[kTextCapacity * 2] = {};
+  if (plat::WideCharToMultiByte(plat::kCpAcp, name, -1, ansi, sizeof ansi) == 0) return false;
+  TextBuffer back = {};
+  if (plat::MultiByteToWideChar(plat::kCpAcp, ansi, -1, back, kTextCapacity) == 0) return false;
+  return TextEquals(back, name);
+}
+
+// Replaces the ANSI file with the same text in UTF-16LE behind a byte-order
+// mark, every section and entry kept. False, the file as it was, when it
+// cannot be read, converted or replaced.
+bool ConvertToUtf16(const char16_t* path) {
+  char* bytes = nullptr;
+  size_t size = 0;
+  if (!ReadFileWhole(path, kLargestConvertedFile, &bytes, &size)) return false;
+  const int length = static_cast<int>(size);
+  const int units = plat::MultiByteToWideChar(plat::kCpAcp, bytes, length, nullptr, 0);
+  auto* text = static_cast<char16_t*>(std::calloc(static_cast<size_t>(units) + 1, 2));
+  bool replaced = false;
+  if (units > 0 && text != nullptr &&
+      plat::MultiByteToWideChar(plat::kCpAcp, bytes, length, text, units) == units) {
+    // Little-endian byte by byte, whatever the machine's order.
+    auto* le = reinterpret_cast<unsigned char*>(text);
+    for (int i = 0; i < units; ++i) {
+      const char16_t unit = text[i];
+      le[2 * i] = static_cast<unsigned char>(unit & 0xFF);
+      le[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+    }
+    static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
+    const FilePiece pieces[2] = {{kByteOrderMark, 2},
+                                 {text, uint64_t{2} * static_cast<unsigned>(units)}};
+    replaced = ReplaceFileWhole(path, pieces, 2);
+  }
+  std::free(text);
+  std::free(bytes);
+  return replaced;
+}
 
 }  // namespace
 
@@ -19,6 +66,11 @@ void RememberPrinter(const char16_t* printerName) {
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
+  CreateUnicodeFile(path);
+  if (!AnsiSpells(printerName) && EncodingOfFile(path) == TextEncoding::kAnsi &&
+      FileSizeOf(path) != 0) {
+    ConvertToUtf16(path);
+  }
   plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
 }
 

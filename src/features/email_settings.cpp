@@ -102,10 +102,23 @@ constexpr uint32_t kLargestMaxSize = 10;
 constexpr uint32_t kLargestEncoding = 22;
 constexpr uint32_t kLargestMaxFiles = 500;
 
-// Room in the block for a message file of size bytes: its bytes, four zero
-// bytes behind them and their conversion to UTF-16 (at most one unit per
-// byte), with space to spare.
-uint64_t BodyRoom(uint32_t size) { return 3ull * size + 256; }
+// Room in the block for a message file of size bytes: its bytes and four zero
+// bytes behind them, and, for a file to be converted to UTF-16, the
+// conversion (at most one unit per byte), with space to spare.
+uint64_t BodyRoom(uint32_t size, bool converted) {
+  return converted ? 3ull * size + 256 : uint64_t{size} + 8;
+}
+
+// UTF-16 text is handed on as it stands; the other encodings are converted.
+bool NeedsConversion(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf8 || encoding == TextEncoding::kAnsi;
+}
+
+// Swaps each pair of bytes; an odd count swaps its last byte with the one
+// behind it. The index is 64-bit: a count just below 4 GB wraps a 32-bit one.
+void SwapBytePairs(unsigned char* bytes, uint64_t count) {
+  for (uint64_t i = 0; i < count; i += 2) std::swap(bytes[i], bytes[i + 1]);
+}
 
 // ---- loading ----------------------------------------------------------------------
 
@@ -174,15 +187,19 @@ void ConvertBody(EmailRecord* record, uint32_t codePage, const unsigned char* by
 
 // The size bytes of the message file at raw, with four zero bytes behind
 // them, decoded by their mark. A UTF-16 file of odd length ends in a byte
-// without a partner; the zero byte behind it completes its last unit.
-void DecodeBody(EmailRecord* record, unsigned char* raw, uint32_t size) {
+// without a partner; the zero byte behind it completes its last unit. A file
+// that now needs a conversion the block has no room for (it changed since
+// its mark was read) leaves the body absent.
+void DecodeBody(EmailRecord* record, unsigned char* raw, uint32_t size, bool roomToConvert) {
   char16_t* converted = reinterpret_cast<char16_t*>(raw + ((uint64_t{size} + 5) & ~uint64_t{1}));
-  switch (EncodingFromMark(raw, size)) {
+  const TextEncoding encoding = EncodingFromMark(raw, size);
+  if (NeedsConversion(encoding) && !roomToConvert) return;
+  switch (encoding) {
     case TextEncoding::kUtf8:
       ConvertBody(record, plat::kCpUtf8, raw + 3, size - 3, converted);
       return;
     case TextEncoding::kUtf16Be:
-      for (uint32_t i = 2; i < size; i += 2) std::swap(raw[i], raw[i + 1]);
+      SwapBytePairs(raw + 2, uint64_t{size} - 2);
       break;
     case TextEncoding::kUtf16Le:
       record->bodyFileIsUtf16Le = size % 2 == 0;
@@ -197,13 +214,13 @@ void DecodeBody(EmailRecord* record, unsigned char* raw, uint32_t size) {
 
 // Reads the message file whole into the block behind the record; a file
 // that cannot be read whole leaves the body absent.
-void ReadBody(EmailRecord* record, const char16_t* path, uint32_t size) {
+void ReadBody(EmailRecord* record, const char16_t* path, uint32_t size, bool roomToConvert) {
   if (size == 0) return;
   unsigned char* raw = reinterpret_cast<unsigned char*>(record + 1);
   uint32_t delivered = 0;
   if (!ReadFileBytes(path, raw, size, &delivered) || delivered != size) return;
   std::memset(raw + size, 0, 4);
-  DecodeBody(record, raw, size);
+  DecodeBody(record, raw, size, roomToConvert);
 }
 
 // ---- handlers -----------------------------------------------------------------------
@@ -235,14 +252,16 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
   // A file of 4 GB or more is never read: a part of it handed on would
   // replace the whole.
   const bool readable = sizeHigh == 0;
-  const uint64_t total = sizeof(EmailRecord) + (bodyThere ? BodyRoom(readable ? size : 0) : 0);
+  const bool converted = readable && size != 0 && NeedsConversion(EncodingOfFile(bodyPath));
+  const uint64_t total =
+      sizeof(EmailRecord) + (bodyThere ? BodyRoom(readable ? size : 0, converted) : 0);
   void* block = ::operator new(static_cast<size_t>(total), std::nothrow);
   if (block == nullptr) {
     DebugPrint(u"emailcfg: HeapAlloc=NULL");
     return nullptr;
   }
   auto* record = new (block) EmailRecord{};
-  if (bodyThere && readable) ReadBody(record, bodyPath, size);
+  if (bodyThere && readable) ReadBody(record, bodyPath, size, converted);
   SetDefaults(record);
   if (!FileExists(iniPath)) return record;
   ReadKeys(record, iniPath);

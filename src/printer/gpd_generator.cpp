@@ -1,6 +1,7 @@
 // The printer description generator. The whole template is read and the
 // whole new file built in memory before the file is touched; the file is
 // then replaced in one step, so it is always either the old or the new one.
+// The user forms the new paper selection wants follow only once it is.
 #include "printer/gpd_generator.h"
 
 #include <cstdlib>
@@ -49,6 +50,7 @@ struct Generation {
   ResolutionList resolutions;
   FileNames names;
   GpdOutput output;
+  PaperFormChanges forms;
 };
 
 void NameFromPath(const char16_t* path, FileNames* names) {
@@ -152,7 +154,7 @@ bool WriteRequestedFeature(Generation* generation, LineView line) {
   if (request->dpiinclude != nullptr && LineContains(line, "Resolution")) {
     WriteResolutionFeature(generation->resolutions, output);
   } else if (request->papersizeinclude != nullptr && LineContains(line, "PaperSize")) {
-    WritePaperSizeFeature(request, generation->units, output);
+    WritePaperSizeFeature(request, generation->units, output, &generation->forms);
   } else if (request->colormode != nullptr && LineContains(line, "ColorMode")) {
     WriteColorModeFeature(request->colormode, request->defcolormode, output);
   } else if (request->orientation != nullptr && LineContains(line, "Orientation")) {
@@ -304,7 +306,10 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
   if (!generation.output.failed) {
     result = 0;
     const FilePiece contents{generation.output.bytes, generation.output.length};
-    if (!ReplaceFileWhole(request->dstgpdfile, &contents, 1, true)) {
+    // The forms follow the file only once it is in place.
+    if (ReplaceFileWhole(request->dstgpdfile, &contents, 1, true)) {
+      ApplyPaperForms(request->printername, generation.forms);
+    } else {
       LogPrint(request->logConfigFile, u"GenerateGPDFile(%s) failed", request->dstgpdfile);
     }
   }

@@ -50,15 +50,20 @@ uint8_t* FetchForms(plat::Handle printer, uint32_t* returned) {
 
 }  // namespace
 
+void RecordPaperForms(const bool included[kPaperCatalogueSize], PaperFormChanges* changes) {
+  changes->wanted = true;
+  for (size_t i = 0; i < kPaperCatalogueSize; ++i) changes->included[i] = included[i];
+}
+
 // The printer is opened once for all form sizes; the forms belong to the
 // machine, the printer only gives access to them.
-void UpdatePaperForms(const char16_t* printerName, const bool included[kPaperCatalogueSize]) {
+void ApplyPaperForms(const char16_t* printerName, const PaperFormChanges& changes) {
   plat::Handle printer = nullptr;
-  if (!OpenNamedPrinter(printerName, &printer)) return;
+  if (!changes.wanted || !OpenNamedPrinter(printerName, &printer)) return;
   const PaperEntry* catalogue = PaperCatalogue();
   for (size_t i = 0; i < kPaperCatalogueSize; ++i) {
     if (!catalogue[i].formSize) continue;
-    if (included[i]) {
+    if (changes.included[i]) {
       const plat::FormInfo1W form = UserForm(catalogue[i]);
       plat::AddFormW(printer, &form);
     } else {

@@ -3,11 +3,22 @@
 
 #include "printer/paper_catalogue.h"
 
-// Adds the user form of every included form size and deletes the user form
-// of every other form size, through the named printer. Nothing happens
-// without a printer name; failures (no such printer, a form that exists or
-// is missing) are passed over.
-void UpdatePaperForms(const char16_t* printerName, const bool included[kPaperCatalogueSize]);
+// The user forms a generation wants: the selection of its last PaperSize
+// block. They are made only once the new description file is in place, so
+// the forms never follow a file that was not written.
+struct PaperFormChanges {
+  bool wanted = false;
+  bool included[kPaperCatalogueSize] = {};
+};
+
+// Records the selection; a later block's selection replaces an earlier one.
+void RecordPaperForms(const bool included[kPaperCatalogueSize], PaperFormChanges* changes);
+
+// When changes are wanted, adds the user form of every included form size and
+// deletes the user form of every other form size, through the named printer.
+// Nothing happens without a printer name; failures (no such printer, a form
+// that exists or is missing) are passed over.
+void ApplyPaperForms(const char16_t* printerName, const PaperFormChanges& changes);
 
 // Marks the form sizes whose user form the spooler holds, asked through the
 // named printer; leaves the other marks alone.

@@ -69,7 +69,8 @@ bool IncludesFormSize(const PaperSelection& selection) {
 
 }  // namespace
 
-void WritePaperSizeFeature(GeneratorRequest* request, MasterUnits units, GpdOutput* output) {
+void WritePaperSizeFeature(GeneratorRequest* request, MasterUnits units, GpdOutput* output,
+                           PaperFormChanges* forms) {
   TrimBlanks(request->papersizeinclude);
   TrimBlanks(request->defpapersize);
   PaperSelection selection = SelectPapers(request->papersizeinclude);
@@ -78,8 +79,7 @@ void WritePaperSizeFeature(GeneratorRequest* request, MasterUnits units, GpdOutp
   for (size_t i = 0; i < kCustomSizeIndex; ++i) {
     if (selection.included[i] && !catalogue[i].formSize) WriteOption(catalogue[i], units, output);
   }
-  // The forms change while the block is written, as the options do.
-  UpdatePaperForms(request->printername, selection.included);
+  RecordPaperForms(selection.included, forms);
   if (IncludesFormSize(selection)) selection.included[kCustomSizeIndex] = true;
   if (selection.included[kCustomSizeIndex]) WriteCustomSize(units, output);
   GpdOutputText(output, "}");

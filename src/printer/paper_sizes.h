@@ -6,11 +6,14 @@
 #include <cstddef>
 
 #include "printer/gpd_request.h"
+#include "printer/paper_forms.h"
 
 // Writes the whole PaperSize feature block (printable areas in `units`) and
-// adds or deletes the user forms of the form sizes on request->printername.
-// Trims the request's papersizeinclude and defpapersize first.
-void WritePaperSizeFeature(GeneratorRequest* request, MasterUnits units, GpdOutput* output);
+// records into *forms which user forms of the form sizes it wants, for
+// ApplyPaperForms on request->printername once the file is replaced. Trims
+// the request's papersizeinclude and defpapersize first.
+void WritePaperSizeFeature(GeneratorRequest* request, MasterUnits units, GpdOutput* output,
+                           PaperFormChanges* forms);
 
 // Characters the generator provides for a read-back include list: every
 // catalogue name with its separator, and 260 more.

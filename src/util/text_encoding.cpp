@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "util/files.h"
 #include "util/text.h"
 
 namespace {
@@ -39,6 +40,15 @@ TextEncoding EncodingFromMark(const unsigned char* bytes, uint32_t count) {
   if (StartsWith(bytes, count, kUtf16LeMark, sizeof kUtf16LeMark)) return TextEncoding::kUtf16Le;
   if (StartsWith(bytes, count, kUtf16BeMark, sizeof kUtf16BeMark)) return TextEncoding::kUtf16Be;
   return TextEncoding::kAnsi;
+}
+
+TextEncoding EncodingOfFile(const char16_t* path) {
+  const uint32_t size = FileSizeOf(path);
+  if (size == 0) return TextEncoding::kAnsi;
+  unsigned char head[3] = {};
+  const uint32_t count = size < sizeof head ? size : static_cast<uint32_t>(sizeof head);
+  if (!ReadFileBytes(path, head, count)) return TextEncoding::kAnsi;
+  return EncodingFromMark(head, count);
 }
 
 // UTF-16 is laid out byte by byte, so the result does not depend on the

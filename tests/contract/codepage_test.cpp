@@ -50,8 +50,20 @@ TEST(CodePage, AnsiIsWindows1252) {
     EXPECT_EQ(ToBytes(plat::kCpAcp, c.text), c.bytes) << c.name;
     EXPECT_EQ(Show(FromBytes(plat::kCpAcp, c.bytes)), Show(c.text)) << c.name;
   }
-  // Characters outside the code page become '?'.
-  EXPECT_EQ(ToBytes(plat::kCpAcp, u"\u65E5\u0400x"), "??x");
+  // Characters outside the code page take their best-fit byte where Windows
+  // has one (Greek omega, Latin letters with other marks, typographic
+  // variants), else '?'.
+  const struct {
+    const char* name;
+    std::u16string_view text;
+    std::string_view bytes;
+  } outside[] = {
+      {"no best fit", u"\u65E5\u0400x", "??x"},
+      {"Greek capital omega", u"F\u00e4x \u03A9", "F\xE4x O"},
+      {"Latin Extended-A", u"\u0100\u0107\u0141", "AcL"},
+      {"full-width letters", u"\uFF21\uFF41", "Aa"},
+  };
+  for (const auto& c : outside) EXPECT_EQ(ToBytes(plat::kCpAcp, c.text), c.bytes) << c.name;
 }
 
 TEST(CodePage, Utf8RoundTripsAndReplacesBadInput) {

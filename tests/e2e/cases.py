@@ -80,9 +80,9 @@ def description_fixture():
         return f.read()
 
 
-def memory_bytes(name, encoding="cp1252"):
-    """The memory file as the tool writes it fresh: ANSI, no byte-order mark."""
-    return ("[configure]\r\nprintername=" + name + "\r\n").encode(encoding)
+def memory_bytes(name):
+    """The memory file as the tool writes it fresh: UTF-16LE with its byte-order mark."""
+    return b"\xff\xfe" + ("[configure]\r\nprintername=" + name + "\r\n").encode("utf-16-le")
 
 
 def printer_folder(name, product=PRODUCT):
@@ -265,6 +265,24 @@ CASES = [
          prep=[("file", MEMORY, b"[configure]\r\nother=Qx Fax\r\n")]),
     case("product printer with a name outside ASCII", ["Qx F\u00e4x", "-show"], 0,
          prep=[("printer", "Qx F\u00e4x", "qxfax.gpd", {})], remembered="Qx F\u00e4x"),
+    case("printer name in Latin with accents is remembered and recalled", ["-show"], 0,
+         prep=[("printer", "F\u00e4x B\u00fcro \u00c9t\u00e9", "qxfax.gpd", {}), ("run", ["F\u00e4x B\u00fcro \u00c9t\u00e9", "-show"])],
+         remembered="F\u00e4x B\u00fcro \u00c9t\u00e9"),
+    case("printer name in Greek is remembered and recalled", ["-show"], 0,
+         prep=[("printer", "\u03a6\u03b1\u03be \u03a9", "qxfax.gpd", {}), ("run", ["\u03a6\u03b1\u03be \u03a9", "-show"])],
+         remembered="\u03a6\u03b1\u03be \u03a9"),
+    case("printer name in CJK is remembered and recalled", ["-show"], 0,
+         prep=[("printer", "\u6771\u4eac \u30d5\u30a1\u30af\u30b9", "qxfax.gpd", {}), ("run", ["\u6771\u4eac \u30d5\u30a1\u30af\u30b9", "-show"])],
+         remembered="\u6771\u4eac \u30d5\u30a1\u30af\u30b9"),
+    case("printer name in beyond the Basic Multilingual Plane is remembered and recalled", ["-show"], 0,
+         prep=[("printer", "Fax \U0001F4E0", "qxfax.gpd", {}), ("run", ["Fax \U0001F4E0", "-show"])],
+         remembered="Fax \U0001F4E0"),
+    case("an ANSI memory file becomes UTF-16 for a name it cannot spell", ["-show"], 0,
+         prep=[("printer", "\u03a6\u03b1\u03be \u6771\u4eac", "qxfax.gpd", {}),
+               ("file", MEMORY, b"[other]\r\nkey=Gr\xfc\xdf\r\n[configure]\r\nprintername=Qx Fax\r\n"),
+               ("run", ["\u03a6\u03b1\u03be \u6771\u4eac", "-show"])],
+         files={MEMORY: b"\xff\xfe" + "[other]\r\nkey=Gr\u00fc\u00df\r\n[configure]\r\n"
+                "printername=\u03a6\u03b1\u03be \u6771\u4eac\r\n".encode("utf-16-le")}),
     case("connection to a shared product printer", [CONNECTION, "-show"], 0,
          remembered=CONNECTION,
          only={"linux": "Wine's spooler makes no printer connections"}),

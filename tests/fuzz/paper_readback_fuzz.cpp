@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FindPaperByAnsiName(std::string(defaultText.begin(), defaultText.end()).c_str(),
                             std::char_traits<char16_t>::length(defaultText.data())) >= 0);
   GpdOutput output;
-  WritePaperSizeFeature(&request, MasterUnits{}, &output);
+  PaperFormChanges forms;
+  WritePaperSizeFeature(&request, MasterUnits{}, &output, &forms);
   Check(!output.failed);
   CheckBalanced(output);
   GpdOutputRelease(&output);

@@ -5,6 +5,7 @@
 // message text handed on unchanged, a too long password refused), and keys
 // of other programs left alone.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -380,6 +381,32 @@ TEST_F(EmailSettings, KeysOfOtherProgramsSurvive) {
   EXPECT_EQ(Narrow(Value(u"cc")), "x@example.com");
   EXPECT_EQ(FileBytes(Ini()).substr(0, 2), "\xFF\xFE");
   EXPECT_NE(FileBytes(Ini()).find(Utf16Bytes(u"[other]\r\nkey=value", false)), std::string::npos);
+}
+
+// A UTF-16 message file is handed on as it stands, so its block has no room
+// to convert it. Should the file turn into ANSI text between the look at its
+// mark and the whole read, the body stays absent rather than overrunning the
+// block (the sanitizer build catches an overrun).
+size_t g_reads = 0;
+ssize_t ReadWithMarkChanged(int fd, void* buffer, size_t count) {
+  const ssize_t got = ::read(fd, buffer, count);
+  if (++g_reads > 1 && got >= 2) static_cast<char*>(buffer)[0] = 'a';
+  return got;
+}
+
+TEST_F(EmailSettings, MessageFileChangedToAnsiWhileLoadedStaysAbsent) {
+  PutFile(BodyFile(), Le(std::u16string(4000, u'x')));
+  g_reads = 0;
+  emu::g_host.read = ReadWithMarkChanged;
+  {
+    Loaded loaded(kPrinter);
+    ASSERT_NE(loaded.record, nullptr);
+    EXPECT_GE(g_reads, 2u) << "the mark and then the whole file";
+    EXPECT_EQ(loaded.Body(), u"<absent>");
+  }
+  emu::RestoreHostCalls();
+  Loaded loaded(kPrinter);
+  EXPECT_EQ(loaded.Body(), std::u16string(4000, u'x'));
 }
 
 TEST_F(EmailSettings, FiftyMegabyteMessageIsHandedOnIntact) {

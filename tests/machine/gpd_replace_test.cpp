@@ -1,10 +1,12 @@
 // Replacing the description file: whatever fails or stops the run on the way
 // (the temporary file, a full disk, the flush, the move, the process killed),
 // the file is afterwards either the old one or the new one, byte for byte,
-// and a failure is logged. Also the file too large to hold, and a path
-// outside the ANSI code page.
+// a failure is logged, and the user forms change only with the file. Also
+// the file too large to hold, and a path outside the ANSI code page.
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "gpd_test_support.h"
+#include "spooler_forms_support.h"
 
 namespace {
 
@@ -247,6 +250,127 @@ TEST_F(GpdReplace, PathOutsideTheAnsiCodePage) {
   const std::string out = FileBytes(path);
   EXPECT_EQ(out.substr(0, 30), "*GPDFileName: \"qxfax.gpd\"\r\n*Fe");
   EXPECT_NE(out.find("    *DefaultOption: Mono\r\n"), std::string::npos);
+}
+
+// ---- the user forms follow only a replaced file -----------------------------
+
+constexpr char16_t kPrinter[] = u"Qx Fax";
+
+// A file name long enough that each "[%gpdfile]" line grows some twentyfold,
+// so the output outgrows its first buffer well after the PaperSize block.
+std::u16string LongGpdPath() {
+  return u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qxfax" + std::u16string(191, u'x') +
+         u".gpd";
+}
+
+std::string PaperTemplate() {
+  std::string bytes = "*Feature: PaperSize\r\n{\r\n    *DefaultOption: A4\r\n    *Option: A4\r\n"
+                      "    {\r\n    }\r\n}\r\n";
+  for (int i = 0; i < 50000; ++i) bytes += "[%gpdfile]\r\n";
+  return bytes;
+}
+
+// VmSize of this process in bytes.
+size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+class GpdForms : public GpdReplace {
+ protected:
+  void SetUp() override {
+    GpdReplace::SetUp();
+    AddPrinter(kPrinter, "qxfax.gpd");
+    path_ = LongGpdPath();
+    PutFile(path_, PaperTemplate());
+    ASSERT_EQ(Run({.papersizeinclude = u"default", .printername = kPrinter}, path_.c_str()), 0);
+    ASSERT_EQ(CountUserForms(kPrinter), 18u);
+    // Markers again, so that the output grows as it is built.
+    old_ = PaperTemplate();
+    PutFile(path_, old_);
+    std::filesystem::remove(debugLog_);
+  }
+
+  static GpdTestRequest LetterAndA4() {
+    return {.papersizeinclude = u"A4;LETTER", .defpapersize = u"A4", .printername = kPrinter};
+  }
+
+  // Generates in a child whose address space has room for the template and
+  // the output's first buffer but not for the output's growth. The child's
+  // exit code is 1 when the generator reported running out of memory.
+  int RunWithMemoryRefused() {
+    const pid_t child = fork();
+    if (child == 0) {
+      // Large blocks are mapped afresh rather than carved from the heap's
+      // free space, so that each counts against the limit.
+      mallopt(M_MMAP_THRESHOLD, 65536);
+      malloc_trim(0);
+      const size_t templateSize = old_.size();
+      const size_t room = templateSize + templateSize + templateSize / 8 + (size_t{3} << 20);
+      const rlimit limit{AddressSpaceInUse() + room, AddressSpaceInUse() + room};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+      _exit(Run(LetterAndA4(), path_.c_str()) == -1 ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+  }
+
+  std::u16string path_;
+};
+
+// A run that fails to replace the file, in whatever way, changes no form;
+// only the failures to write the file are logged.
+TEST_F(GpdForms, NoFileNoFormChanges) {
+  const std::string failureLine = "GenerateGPDFile(" + emu::ToUtf8(path_.c_str()) + ") failed\n";
+  struct Row {
+    const char* name;
+    std::function<void()> inject;
+    std::function<void()> undo;
+    bool logged;
+  } const rows[] = {
+      {"read-only description file",
+       [&] { ASSERT_TRUE(plat::SetFileAttributesW(path_.c_str(), plat::kFileAttributeReadOnly)); },
+       [&] { ASSERT_TRUE(plat::SetFileAttributesW(path_.c_str(), plat::kFileAttributeNormal)); },
+       true},
+      {"temporary name blocked by a folder", [&] { MakeFolder(path_ + u".new"); },
+       [&] { std::filesystem::remove(HostPath(path_ + u".new")); }, true},
+      {"disk full during the write",
+       [] {
+         g_bytesLeft = 4096;
+         g_exitInsteadOfFailing = false;
+         emu::g_host.write = WriteUntilFull;
+       },
+       [] { emu::RestoreHostCalls(); }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.inject();
+    EXPECT_EQ(Run(LetterAndA4(), path_.c_str()), 0);
+    row.undo();
+    EXPECT_TRUE(FileBytes(path_) == old_) << "the old file, byte for byte";
+    EXPECT_EQ(CountUserForms(kPrinter), 18u);
+    EXPECT_EQ(DebugOutput(), row.logged ? failureLine : "");
+    std::filesystem::remove(debugLog_);
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory does not fit under an address-space limit.
+#else
+  {
+    SCOPED_TRACE("memory refused while the output grows");
+    EXPECT_EQ(RunWithMemoryRefused(), 1);
+    EXPECT_TRUE(FileBytes(path_) == old_) << "the old file, byte for byte";
+    EXPECT_EQ(CountUserForms(kPrinter), 18u);
+    EXPECT_EQ(DebugOutput(), "");
+  }
+#endif
+  // Replaced at last: the forms follow.
+  EXPECT_EQ(Run(LetterAndA4(), path_.c_str()), 0);
+  EXPECT_TRUE(FileBytes(path_) != old_);
+  EXPECT_EQ(CountUserForms(kPrinter), 0u);
+  EXPECT_EQ(DebugOutput(), "");
 }
 
 }  // namespace

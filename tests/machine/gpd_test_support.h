@@ -22,6 +22,7 @@ struct GpdTestRequest {
   std::optional<std::u16string> deforientation = {};
   std::optional<std::u16string> colormode = {};
   std::optional<std::u16string> defcolormode = {};
+  const char16_t* printername = nullptr;  // the queue whose forms follow PaperSize
 };
 
 // A description with the four features the keys rewrite, in LF lines.
@@ -74,6 +75,7 @@ class GpdMachine : public EmulatedMachine {
     request.deforientation = texts[5];
     request.colormode = texts[6];
     request.defcolormode = texts[7];
+    request.printername = wanted.printername;
     const int32_t result = GenerateGpdFile(&request);
     EXPECT_EQ(request.papersizeinclude, texts[0]) << "the generator's own buffers are taken back";
     EXPECT_EQ(request.defpapersize, texts[1]);

@@ -32,8 +32,8 @@ class PaperForms : public EmulatedMachine {
     plat::ClosePrinter(printer);
   }
 
-  // Writes the PaperSize block for the include list on the printer; the
-  // block's bytes are returned.
+  // Writes the PaperSize block for the include list and makes the user forms
+  // it wants on the printer; the block's bytes are returned.
   static std::string Write(const std::u16string& include, const char16_t* printer = kPrinter) {
     std::u16string includeText = include;
     std::u16string defaultText;
@@ -42,7 +42,9 @@ class PaperForms : public EmulatedMachine {
     request.defpapersize = defaultText.data();
     request.printername = printer;
     GpdOutput output;
-    WritePaperSizeFeature(&request, MasterUnits{}, &output);
+    PaperFormChanges forms;
+    WritePaperSizeFeature(&request, MasterUnits{}, &output, &forms);
+    ApplyPaperForms(printer, forms);
     std::string bytes(output.bytes, output.length);
     GpdOutputRelease(&output);
     return bytes;

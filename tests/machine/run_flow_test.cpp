@@ -3,6 +3,7 @@
 // the remembered printer, and -setdefault.
 #include "cfg/run.h"
 
+#include <filesystem>
 #include <string>
 
 #include "printer/printer_check.h"
@@ -111,10 +112,49 @@ TEST_F(RunFlow, ShowRemembersTheProductPrinter) {
   EXPECT_EQ(Run(u"\"QX Fax\" -show"), 0);
   EXPECT_EQ(Remembered(), kProduct);
   EXPECT_TRUE(FileExists(MemoryFile().c_str()));
-  // The memory file is written by the profile functions, without a mark first.
-  EXPECT_NE(FileBytes(MemoryFile()).find("printername=QX Fax"), std::string::npos);
+  // A new memory file is UTF-16LE with its byte-order mark.
+  EXPECT_EQ(FileBytes(MemoryFile()).substr(0, 2), "\xFF\xFE");
+  EXPECT_NE(FileBytes(MemoryFile()).find(Utf16File("printername=QX Fax").substr(2)),
+            std::string::npos);
 
   EXPECT_EQ(Run(u"-show"), 0);  // validates the remembered printer
+}
+
+// Names in any script are remembered as they are. An ANSI memory file that
+// cannot spell the name becomes UTF-16 with every entry kept; one that can
+// stays ANSI.
+TEST_F(RunFlow, NamesOutsideTheAnsiCodePageAreRememberedWhole) {
+  const std::string ansiFile = "[other]\r\nkey=Gr\xFC\xDF\r\n[configure]\r\nprinternam=x\r\n";
+  const struct {
+    const char* name;
+    std::u16string printer;
+    bool ansiBefore;
+    bool utf16After;
+  } cases[] = {
+      {"new file, Latin with accents", u"F\u00e4x B\u00fcro", false, true},
+      {"new file, Greek, CJK and beyond the BMP", u"\u03a9 \u6771\u4eac \U0001F4E0", false, true},
+      {"ANSI file, a name it spells", u"F\u00e4x B\u00fcro", true, false},
+      {"ANSI file, Greek", u"\u03a6\u03b1\u03be", true, true},
+      {"ANSI file, CJK", u"\u6771\u4eac", true, true},
+      {"ANSI file, beyond the BMP", u"Fax \U0001F4E0", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(HostPath(MemoryFile()));
+    if (c.ansiBefore) PutFile(MemoryFile(), ansiFile);
+    RememberPrinter(c.printer.c_str());
+    EXPECT_EQ(Remembered(), c.printer);
+    const std::string bytes = FileBytes(MemoryFile());
+    EXPECT_EQ(bytes.substr(0, 2) == "\xFF\xFE", c.utf16After);
+    if (!c.ansiBefore) continue;
+    TextBuffer kept = {};
+    plat::GetPrivateProfileStringW(u"other", u"key", u"", kept, kTextCapacity,
+                                   MemoryFile().c_str());
+    EXPECT_EQ(std::u16string(kept), u"Gr\u00fc\u00df");
+    plat::GetPrivateProfileStringW(u"configure", u"printernam", u"", kept, kTextCapacity,
+                                   MemoryFile().c_str());
+    EXPECT_EQ(std::u16string(kept), u"x");
+  }
 }
 
 TEST_F(RunFlow, FallbackUsesTheRememberedPrinterAndLeavesTheMemoryAlone) {

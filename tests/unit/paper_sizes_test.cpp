@@ -33,7 +33,8 @@ std::vector<std::string> Block(const std::string& include, const std::string& de
   request.papersizeinclude = includeText.data();
   request.defpapersize = defaultBuffer.data();
   GpdOutput output;
-  WritePaperSizeFeature(&request, units, &output);
+  PaperFormChanges forms;
+  WritePaperSizeFeature(&request, units, &output, &forms);
   std::string bytes(output.bytes, output.length);
   GpdOutputRelease(&output);
   return CrLfLines(bytes);

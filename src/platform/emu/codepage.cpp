@@ -1,8 +1,10 @@
 // The emulated machine's code page conversions: WideCharToMultiByte and
-// MultiByteToWideChar for the ANSI code page (Windows-1252) and UTF-8, with
-// the Win32 contracts for lengths, size queries and short buffers.
+// MultiByteToWideChar for the ANSI code page (Windows-1252, with Windows'
+// best-fit spellings of other characters) and UTF-8, with the Win32
+// contracts for lengths, size queries and short buffers.
 #include "platform/emu/codepage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -20,6 +22,32 @@ constexpr char16_t kHighControls[] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
 };
 static_assert(std::size(kHighControls) == 32);
+
+// Characters outside the code page that Windows spells by a similar byte
+// (best fit, e.g. Greek capital omega as "O"), ascending by unit.
+struct BestFit {
+  char16_t unit;
+  unsigned char byte;
+};
+constexpr BestFit kBestFits[] = {
+#include "platform/emu/cp1252_best_fit.inc"
+};
+
+constexpr bool AscendingByUnit() {
+  for (size_t i = 1; i < std::size(kBestFits); ++i) {
+    if (kBestFits[i - 1].unit >= kBestFits[i].unit) return false;
+  }
+  return true;
+}
+static_assert(AscendingByUnit());
+
+// The best-fit byte of a unit, or '?' when it has none.
+char BestFitByte(char16_t unit) {
+  const auto before = [](const BestFit& fit, char16_t u) { return fit.unit < u; };
+  const BestFit* found = std::lower_bound(std::begin(kBestFits), std::end(kBestFits), unit, before);
+  if (found == std::end(kBestFits) || found->unit != unit) return '?';
+  return static_cast<char>(found->byte);
+}
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -187,7 +215,7 @@ char UnitToCp1252(char16_t unit) {
   for (size_t i = 0; i < std::size(kHighControls); ++i) {
     if (kHighControls[i] == unit) return static_cast<char>(0x80 + i);
   }
-  return '?';
+  return BestFitByte(unit);
 }
 
 std::u16string DecodeCp1252(const char* bytes, size_t count) {

@@ -10,8 +10,8 @@ namespace emu {
 // Windows' own code page 1252: all 256 bytes map, the five bytes the code
 // page leaves undefined (81 8D 8F 90 9D) to the control characters U+0081...
 char16_t Cp1252ToUnit(unsigned char byte);
-// The byte that stands for the unit in code page 1252, or '?' when the code
-// page has no such character (no best-fit mapping).
+// The byte that stands for the unit in code page 1252, else its best-fit
+// byte as Windows spells it by default, else '?'.
 char UnitToCp1252(char16_t unit);
 
 // Whole-text conversions used by the profile files; linear, never failing.
