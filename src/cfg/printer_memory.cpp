@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "store/locations.h"
+#include "util/read_guard.h"
 #include "util/text.h"
 
 namespace {
@@ -14,12 +15,16 @@ constexpr const char16_t* kMemoryKey = u"printername";
 
 }  // namespace
 
-// Without a tool data folder there is nowhere to remember anything.
+// Without a tool data folder there is nowhere to remember anything; a
+// memory file that is there but cannot be read keeps what it holds.
 void RememberPrinter(const char16_t* printerName) {
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
+  ReadGuard guard;
+  if (OpenReadGuard(path, &guard) == FileRead::kUnreadable) return;
   plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
+  CloseReadGuard(&guard);
 }
 
 // A missing file, entry or folder gives the empty name, which no printer has.

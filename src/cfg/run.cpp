@@ -35,11 +35,13 @@ bool ChoosePrinter() {
 }
 
 // Load, one handler, and a save unless the handler declined it.
+// Files the load could not read are left as they are by the save.
 void ApplyAssignment(const CommandRequest& request) {
-  LoadSettings(g_printerName, &g_settings);
+  UnreadableFiles unreadable;
+  LoadSettings(g_printerName, &g_settings, &unreadable);
   g_saveFlag = 1;
   if (DispatchSetting(request.key, request.value) && g_saveFlag == 1) {
-    SaveSettings(g_printerName, &g_settings);
+    SaveSettings(g_printerName, &g_settings, &unreadable);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "store/locations.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 #include "util/log.h"
 
 // The message text is used and written as it lies in memory: UTF-16LE.
@@ -244,8 +245,15 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
   auto* record = new (block) EmailRecord{};
   if (bodyThere && readable) ReadBody(record, bodyPath, size);
   SetDefaults(record);
-  if (!FileExists(iniPath)) return record;
+  ReadGuard guard;
+  const FileRead state = OpenReadGuard(iniPath, &guard);
+  if (state == FileRead::kUnreadable) {
+    ReleaseEmailSettings(record);
+    return nullptr;
+  }
+  if (state == FileRead::kMissing) return record;
   ReadKeys(record, iniPath);
+  CloseReadGuard(&guard);
   ApplyRules(record);
   return record;
 }

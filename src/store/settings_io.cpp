@@ -10,6 +10,7 @@
 #include "store/settings_readers.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 #include "util/text.h"
 
 namespace {
@@ -89,20 +90,28 @@ bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record
 
 }  // namespace
 
-void LoadSettings(const char16_t* printerName, SettingsRecord* record) {
+// Each file is read with a guard held open over its reads; one that is
+// there but cannot be read still gives its defaults to the record.
+void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable) {
   ClearSettings(record);
   for (const LoadRow& row : kLoadRows) {
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
     if (row.releaseReadOnly) ReleaseReadOnly(path);
+    ReadGuard guard;
+    const FileRead state = OpenReadGuard(path, &guard);
     row.read(path, record);
+    CloseReadGuard(&guard);
+    if (state == FileRead::kUnreadable && unreadable != nullptr) MarkUnreadable(unreadable, row.file);
   }
   NormaliseSettings(record);
 }
 
-void SaveSettings(const char16_t* printerName, SettingsRecord* record) {
+void SaveSettings(const char16_t* printerName, SettingsRecord* record,
+                  const UnreadableFiles* unreadable) {
   NormaliseSettings(record);
   for (const SaveRow& row : kSaveRows) {
+    if (IsUnreadable(unreadable, row.file)) continue;
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
     if (row.read == nullptr || FileDiffers(path, row.read, *record)) row.write(path, *record);
