@@ -25,22 +25,23 @@ constexpr uint32_t kKinds[] = {kShareRead, kShareWrite, kShareDelete};
 
 off_t KindIndex(uint32_t kind) { return kind == kShareRead ? 0 : (kind == kShareWrite ? 1 : 2); }
 
+struct flock OneByte(short type, off_t offset) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  return lock;
+}
+
 bool LockedByOther(int fd, off_t offset) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = offset;
-  probe.l_len = 1;
+  struct flock probe = OneByte(F_WRLCK, offset);
   if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
   return probe.l_type != F_UNLCK;
 }
 
 bool TakeShared(int fd, off_t offset) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = offset;
-  lock.l_len = 1;
+  struct flock lock = OneByte(F_RDLCK, offset);
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return false;
   }
