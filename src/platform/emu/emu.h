@@ -113,6 +113,10 @@ bool ClaimSharing(int fd, uint32_t access, uint32_t share);
 // share through; sets ERROR_SHARING_VIOLATION when not. A file that cannot be
 // opened is let through: the operation reports its own error.
 bool SharingAllows(const std::string& hostPath, uint32_t access, uint32_t share);
+// Drops the descriptors SharingAllows keeps while the run cache is on: one
+// path's when its file was replaced, all when the tree changed.
+void ForgetSharingProbe(const std::string& hostPath);
+void ForgetSharingProbes();
 
 // UTF-8 <-> UTF-16 for host-side names and texts. Unpaired surrogates and
 // malformed UTF-8 become U+FFFD.

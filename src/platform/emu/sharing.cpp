@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "platform/emu/emu.h"
 
@@ -25,23 +26,17 @@ constexpr uint32_t kKinds[] = {kShareRead, kShareWrite, kShareDelete};
 
 off_t KindIndex(uint32_t kind) { return kind == kShareRead ? 0 : (kind == kShareWrite ? 1 : 2); }
 
-struct flock OneByte(short type, off_t offset) {
+struct flock ByteRange(short type, off_t offset, off_t length) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = offset;
-  lock.l_len = 1;
+  lock.l_len = length;
   return lock;
 }
 
-bool LockedByOther(int fd, off_t offset) {
-  struct flock probe = OneByte(F_WRLCK, offset);
-  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
-  return probe.l_type != F_UNLCK;
-}
-
 bool TakeShared(int fd, off_t offset) {
-  struct flock lock = OneByte(F_RDLCK, offset);
+  struct flock lock = ByteRange(F_RDLCK, offset, 1);
   while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return false;
   }
@@ -49,14 +44,35 @@ bool TakeShared(int fd, off_t offset) {
 }
 
 // Whether a handle other than fd's own description stands in the way of
-// access with share.
+// access with share. The bytes to test are looked at in runs of adjacent
+// ones, one request per run: a passing read or write tests a single run.
 bool InTheWay(int fd, uint32_t access, uint32_t share) {
+  uint32_t bytes = 0;  // bit i: byte kClaimBase + i
   for (uint32_t kind : kKinds) {
     const off_t index = KindIndex(kind);
-    if ((access & kind) != 0 && LockedByOther(fd, kClaimBase + kDenies + index)) return true;
-    if ((share & kind) == 0 && LockedByOther(fd, kClaimBase + index)) return true;
+    if ((access & kind) != 0) bytes |= 1u << (kDenies + index);
+    if ((share & kind) == 0) bytes |= 1u << index;
+  }
+  for (off_t first = 0; bytes >> first != 0; ++first) {
+    if ((bytes >> first & 1u) == 0) continue;
+    off_t end = first;
+    while ((bytes >> end & 1u) != 0) ++end;
+    struct flock probe = ByteRange(F_WRLCK, kClaimBase + first, end - first);
+    if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+    first = end;
   }
   return false;
+}
+
+// With the run cache on, the descriptor that tests a path is kept until the
+// emulation changes the tree or replaces the file.
+std::unordered_map<std::string, int>& Probes() {
+  static std::unordered_map<std::string, int> probes;
+  return probes;
+}
+
+int OpenProbe(const std::string& hostPath) {
+  return open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 }
 
 }  // namespace
@@ -83,12 +99,33 @@ bool ClaimSharing(int fd, uint32_t access, uint32_t share) {
 }
 
 bool SharingAllows(const std::string& hostPath, uint32_t access, uint32_t share) {
-  const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return true;
-  const bool blocked = InTheWay(fd, access, share);
-  close(fd);
+  bool blocked = false;
+  if (RunCacheEnabled()) {
+    auto found = Probes().find(hostPath);
+    if (found == Probes().end()) found = Probes().emplace(hostPath, OpenProbe(hostPath)).first;
+    blocked = found->second >= 0 && InTheWay(found->second, access, share);
+  } else {
+    const int fd = OpenProbe(hostPath);
+    if (fd < 0) return true;
+    blocked = InTheWay(fd, access, share);
+    close(fd);
+  }
   if (blocked) SetLastError(kErrorSharingViolation);
   return !blocked;
+}
+
+void ForgetSharingProbe(const std::string& hostPath) {
+  auto found = Probes().find(hostPath);
+  if (found == Probes().end()) return;
+  if (found->second >= 0) close(found->second);
+  Probes().erase(found);
+}
+
+void ForgetSharingProbes() {
+  for (const auto& [path, fd] : Probes()) {
+    if (fd >= 0) close(fd);
+  }
+  Probes().clear();
 }
 
 }  // namespace emu
