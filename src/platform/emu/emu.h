@@ -113,6 +113,11 @@ bool ClaimSharing(int fd, uint32_t access, uint32_t share);
 // share through; sets ERROR_SHARING_VIOLATION when not. A file that cannot be
 // opened is let through: the operation reports its own error.
 bool SharingAllows(const std::string& hostPath, uint32_t access, uint32_t share);
+// Whether a handle of this process has the file open for reading, sharing
+// reading. Then no handle that refuses readers can be open on it (it would
+// have refused this one, or this one would refuse it), so a read sharing
+// read and write needs no test.
+bool HeldForReading(const std::string& hostPath);
 // Drops the descriptors SharingAllows keeps while the run cache is on: one
 // path's when its file was replaced, all when the tree changed.
 void ForgetSharingProbe(const std::string& hostPath);

@@ -30,6 +30,7 @@ struct OpenFile {
   int fd = -1;
   bool canRead = false;
   bool canWrite = false;
+  uint32_t share = 0;
   std::string host;  // what the run cache forgets when the handle writes
 };
 
@@ -114,6 +115,16 @@ bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* f
 }
 
 }  // namespace
+
+bool HeldForReading(const std::string& hostPath) {
+  for (const OpenFile& file : g_files) {
+    if (file.fd >= 0 && file.canRead && (file.share & kShareRead) != 0 && file.host == hostPath) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace emu
 
 using emu::Fail;
@@ -282,6 +293,7 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
   emu::OpenFile file;
   file.canRead = (access & kGenericRead) != 0;
   file.canWrite = (access & kGenericWrite) != 0;
+  file.share = share;
   file.host = host;
   const bool truncates = (flags & O_TRUNC) != 0;
   file.fd = emu::OpenForHandle(host, flags & ~O_TRUNC, file.canWrite,

@@ -132,7 +132,8 @@ const File* LoadFile(const char16_t* file, bool* blocked) {
   std::string hostPath;
   if (kept == nullptr && !ProfileHostPath(file, &hostPath)) return nullptr;
   if (kept != nullptr && !kept->ok) return nullptr;
-  if (!SharingAllows(kept != nullptr ? kept->host : hostPath, kReadAccess, kReadWriteSharing)) {
+  const std::string& host = kept != nullptr ? kept->host : hostPath;
+  if (!HeldForReading(host) && !SharingAllows(host, kReadAccess, kReadWriteSharing)) {
     *blocked = true;
     return nullptr;
   }
