@@ -13,6 +13,6 @@ inline Run& TestRun() {
 
 // The settings record the printer's files give now, as the next run loads it.
 inline const SettingsRecord& ReloadedSettings(const char16_t* printerName) {
-  LoadSettings(printerName, &TestRun().settings);
+  LoadSettings(printerName, &TestRun().settings, nullptr);
   return TestRun().settings;
 }

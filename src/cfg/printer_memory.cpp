@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "store/locations.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 #include "util/text.h"
 #include "util/text_encoding.h"
 
@@ -61,11 +62,17 @@ bool ConvertToUtf16(const char16_t* path) {
 
 }  // namespace
 
-// Without a tool data folder there is nowhere to remember anything.
+// Without a tool data folder there is nowhere to remember anything; a
+// memory file that is there but cannot be read keeps what it holds.
 void RememberPrinter(const char16_t* printerName) {
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
+  ReadGuard guard;
+  const bool unreadable = OpenReadGuard(path, &guard) == FileRead::kUnreadable;
+  // The guard lets go before the file may be replaced by its UTF-16 form.
+  CloseReadGuard(&guard);
+  if (unreadable) return;
   CreateUnicodeFile(path);
   if (!AnsiSpells(printerName) && EncodingOfFile(path) == TextEncoding::kAnsi &&
       FileSizeOf(path) != 0) {

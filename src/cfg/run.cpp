@@ -80,9 +80,10 @@ void ReportStoredValue(Run& run, const char16_t* asked) {
   }
 }
 
-// Load, one handler, and a save unless the handler declined it.
+// Load, one handler, and a save unless the handler declined it; files the
+// load could not read are left as they are by the save.
 void ApplyAssignment(Run& run, const CommandRequest& request) {
-  LoadSettings(run.printerName, &run.settings);
+  LoadSettings(run.printerName, &run.settings, &run.unreadable);
   run.save = true;
   if (!DispatchSetting(run, request.key, request.value)) {
     run.report.outcome = RunOutcome::kNoSuchSetting;
@@ -92,7 +93,7 @@ void ApplyAssignment(Run& run, const CommandRequest& request) {
     ReportLine(&run.report, u"settings record not saved: the key asks for no save");
     return;
   }
-  SaveSettings(run.printerName, &run.settings, &run.report);
+  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
   ReportStoredValue(run, request.value);
 }
 

@@ -16,6 +16,7 @@
 #include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 #include "util/log.h"
 #include "util/text_encoding.h"
 
@@ -263,8 +264,15 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
   auto* record = new (block) EmailRecord{};
   if (bodyThere && readable) ReadBody(record, bodyPath, size, converted);
   SetDefaults(record);
-  if (!FileExists(iniPath)) return record;
+  ReadGuard guard;
+  const FileRead state = OpenReadGuard(iniPath, &guard);
+  if (state == FileRead::kUnreadable) {
+    ReleaseEmailSettings(record);
+    return nullptr;
+  }
+  if (state == FileRead::kMissing) return record;
   ReadKeys(record, iniPath);
+  CloseReadGuard(&guard);
   ApplyRules(record);
   return record;
 }

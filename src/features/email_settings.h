@@ -57,7 +57,8 @@ struct EmailRecord {
 
 // Takes the record's block (sized for the body as well) and fills it from
 // the printer's files: the defaults, then email.ini with the rules after
-// loading. nullptr only when the memory cannot be had.
+// loading. nullptr when the memory cannot be had or when email.ini is there
+// but cannot be read (a key then changes nothing).
 EmailRecord* LoadEmailSettings(const char16_t* printerName);
 // Rewrites emailbody.txt with body (bodyLength units) when body is given
 // and leaves it alone otherwise; then writes the twenty keys of email.ini

@@ -9,6 +9,7 @@
 #include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 #include "util/log.h"
 #include "util/numbers.h"
 
@@ -80,8 +81,16 @@ RedirectionList* LoadRedirection(const char16_t* printerName) {
   for (RedirectionEntry& entry : list->entries) ClearRedirectionEntry(&entry);
   TextBuffer path;
   RedirectionPath(printerName, path);
-  if (path[0] == 0 || !FileExists(path)) return list;
+  if (path[0] == 0) return list;
+  ReadGuard guard;
+  const FileRead state = OpenReadGuard(path, &guard);
+  if (state == FileRead::kUnreadable) {
+    FreeRedirection(list);
+    return nullptr;
+  }
+  if (state == FileRead::kMissing) return list;
   for (int32_t i = 0; i < kRedirectionTargets; ++i) ReadEntry(path, i, &list->entries[i]);
+  CloseReadGuard(&guard);
   DropMissingPrinters(list);
   return list;
 }

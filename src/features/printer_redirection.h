@@ -32,7 +32,8 @@ void ClearRedirectionEntry(RedirectionEntry* entry);
 // The printer's list from its file: copies bounded to 1..50, names without
 // blanks at either end, targets that are the product's own printers or that
 // the spooler does not list cleared. A missing file (or no printer folder)
-// gives ten cleared entries, none tested. nullptr only without memory.
+// gives ten cleared entries, none tested. nullptr without memory or when the
+// file is there but cannot be read (a key then changes nothing).
 // Released with FreeRedirection.
 RedirectionList* LoadRedirection(const char16_t* printerName);
 void FreeRedirection(RedirectionList* list);

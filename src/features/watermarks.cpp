@@ -12,6 +12,7 @@
 #include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 #include "util/numbers.h"
 
 namespace {
@@ -190,12 +191,19 @@ WatermarkList* LoadWatermarks(const char16_t* printerName) {
   for (WatermarkEntry& entry : list->entries) SetMissingFileDefaults(&entry);
   TextBuffer path;
   GetPrinterFilePath(printerName, kWatermarkFile, path);
-  if (!FileExists(path)) return list;
+  ReadGuard guard;
+  const FileRead state = OpenReadGuard(path, &guard);
+  if (state == FileRead::kUnreadable) {
+    ReleaseWatermarks(list);
+    return nullptr;
+  }
+  if (state == FileRead::kMissing) return list;
   for (int32_t number = 1; number <= kWatermarkCount; ++number) {
     TextBuffer section;
     SectionName(number, section);
     ReadEntry(section, path, &list->entries[number - 1]);
   }
+  CloseReadGuard(&guard);
   return list;
 }
 

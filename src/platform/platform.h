@@ -301,5 +301,7 @@ struct SystemTime {
   uint16_t wMilliseconds;
 };
 void GetLocalTime(SystemTime* time);
+// Suspends the calling thread for at least the given time.
+void Sleep(uint32_t milliseconds);
 
 }  // namespace plat

@@ -456,3 +456,5 @@ void plat::GetLocalTime(SystemTime* time) {
   ::GetLocalTime(&now);
   std::memcpy(time, &now, sizeof now);
 }
+
+void plat::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }

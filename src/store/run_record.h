@@ -1,9 +1,10 @@
 // The record of one run, handed to every setting handler: the printer the
 // run works on, its settings record, whether the record is saved after the
-// handler, and the report of what the run did.
+// handler, the files it could not read, and the report of what the run did.
 #pragma once
 
 #include "store/settings_record.h"
+#include "util/read_guard.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
@@ -23,6 +24,9 @@ struct Run {
   // Set by a handler that stores the value in one field, so the run can
   // tell when normalisation stored something else.
   StoredValueCheck storedValueCheck = nullptr;
+  // The printer's files that are there but could not be read by the load;
+  // the save leaves them as they are.
+  UnreadableFiles unreadable;
   RunReport report;
 };
 

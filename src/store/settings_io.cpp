@@ -11,6 +11,7 @@
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/run_report.h"
+#include "util/read_guard.h"
 #include "util/text.h"
 
 namespace {
@@ -90,22 +91,33 @@ bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record
 
 }  // namespace
 
-void LoadSettings(const char16_t* printerName, SettingsRecord* record) {
+// Each file is read with a guard held open over its reads; one that is
+// there but cannot be read still gives its defaults to the record.
+void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable) {
   ClearSettings(record);
   for (const LoadRow& row : kLoadRows) {
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
     if (row.releaseReadOnly) ReleaseReadOnly(path);
+    ReadGuard guard;
+    const FileRead state = OpenReadGuard(path, &guard);
     row.read(path, record);
+    CloseReadGuard(&guard);
+    if (state == FileRead::kUnreadable && unreadable != nullptr) MarkUnreadable(unreadable, row.file);
   }
   NormaliseSettings(record);
 }
 
-void SaveSettings(const char16_t* printerName, SettingsRecord* record, RunReport* report) {
+void SaveSettings(const char16_t* printerName, SettingsRecord* record,
+                  const UnreadableFiles* unreadable, RunReport* report) {
   NormaliseSettings(record);
   for (const SaveRow& row : kSaveRows) {
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
+    if (IsUnreadable(unreadable, row.file)) {
+      ReportLine(report, u"left %s alone: it could not be read", path);
+      continue;
+    }
     if (row.read == nullptr || FileDiffers(path, row.read, *record)) {
       WatchFile(report, path);
       row.write(path, *record);

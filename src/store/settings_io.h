@@ -3,12 +3,16 @@
 #pragma once
 
 #include "store/settings_record.h"
+#include "util/read_guard.h"
 
 struct RunReport;
 
 // Fills the whole record from the printer's files, with defaults for what is
-// missing, normalised. Never fails.
-void LoadSettings(const char16_t* printerName, SettingsRecord* record);
-// Normalises the record and rewrites the printer's files that differ from it;
-// the report (optional) hears of each file written or left alone.
-void SaveSettings(const char16_t* printerName, SettingsRecord* record, RunReport* report = nullptr);
+// missing or unreadable, normalised. Never fails. The files that are there
+// but could not be read are added to *unreadable (when given).
+void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable);
+// Normalises the record and rewrites the printer's files that differ from it,
+// except those the load found unreadable (nullptr: none was); the report
+// (optional) hears of each file written or left alone.
+void SaveSettings(const char16_t* printerName, SettingsRecord* record,
+                  const UnreadableFiles* unreadable, RunReport* report = nullptr);

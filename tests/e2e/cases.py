@@ -25,6 +25,8 @@ Fields of a case:
   devmodes  {(printer, level): {member: value}}: the printer's device mode at
             level 8 or 9 after the run holds these members (as `ovrixemu
             devmode` prints them), or NO_DEVMODE: the level keeps none
+  held      windows paths that another program holds open, sharing
+            nothing, while the tool runs (`ovrixemu hold`)
   env       environment of the tool's run (fault injection of the emulated
             machine; such cases are Linux-only)
   forms     {name: "WIDTHxHEIGHT"}: the spooler's user forms after the run
@@ -391,6 +393,10 @@ CASES = [
     # ---- setting keys ----------------------------------------------------------
     key_case("integer key", [QX, "image.qfactor=90"], {"image.ini": {("image", "qfactor"): "90"}}),
     key_case("key in capitals", [QX, "IMAGE.QFACTOR=90"], {"image.ini": {("image", "qfactor"): "90"}}),
+    key_case("a settings file held open by another program keeps its bytes", [QX, "image.qfactor=90"],
+             {"image.ini": {("image", "qfactor"): "90"}}, held=[in_printer("save.ini")]),
+    key_case("the file a key changes is held open by another program", [QX, "image.qfactor=90"],
+             {}, held=[in_printer("image.ini")]),
     key_case("8-bit key keeps the low 8 bits", [QX, "tiff.compression=259"],
              {"image.ini": {("image", "compression"): "3"}}),
     key_case("file code 2 is record code 5, which needs true colour", [QX, "jpeg.fileformat=2"],

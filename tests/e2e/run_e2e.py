@@ -253,6 +253,25 @@ class Backend:
             return None
         return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
 
+    def hold(self, winpath):
+        """Starts another program that holds the file open, reading and
+        sharing nothing; returns it once the file is held."""
+        command = self.emu_command(["hold", expand(winpath, self.user), "--share", "none"])
+        proc = subprocess.Popen(command, env=self.env, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if proc.stdout.readline().strip() != b"held":
+            proc.stdin.close()
+            proc.wait(timeout=TIMEOUT)
+            raise SetupError("cannot hold " + winpath)
+        return proc
+
+    def release(self, holders):
+        for proc in holders:
+            proc.stdin.close()
+        for proc in holders:
+            proc.wait(timeout=TIMEOUT)
+            proc.stdout.close()
+
     def run_tool(self, args, env=None):
         saved = self.env
         if env:
@@ -463,7 +482,13 @@ def check_case(backend, case):
         failures.append("the default printer is already %r before the run" % default_before)
     before = snapshot(top, skip)
 
-    code, out, err = backend.run_tool(case["args"], case.get("env"))
+    holders = []
+    try:
+        for path in case.get("held", []):
+            holders.append(backend.hold(path))
+        code, out, err = backend.run_tool(case["args"], case.get("env"))
+    finally:
+        backend.release(holders)
 
     after = snapshot(top, skip)
     if code != case["exit"]:

@@ -221,35 +221,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlaceFiles(fuzzedFolder, std::string_view(reinterpret_cast<const char*>(data) + 5, size - 5));
 
   R record;
-  LoadSettings(kFuzzed, &record);
+  LoadSettings(kFuzzed, &record, nullptr);
   RequireNormalised(record, "loaded record not normalised");
 
   uint32_t value;
   std::memcpy(&value, data + 1, sizeof value);
   kChanges[data[0] % std::size(kChanges)](&record, value);
-  SaveSettings(kFuzzed, &record);
+  SaveSettings(kFuzzed, &record, nullptr);
   RequireNormalised(record, "saved record not normalised");
 
   R reloaded;
-  LoadSettings(kFuzzed, &reloaded);
+  LoadSettings(kFuzzed, &reloaded, nullptr);
   RequireNormalised(reloaded, "reloaded record not normalised");
 
   // A printer without files loads the same defaults every time.
   static const R defaults = [&] {
     R loaded;
-    LoadSettings(kClean, &loaded);
+    LoadSettings(kClean, &loaded, nullptr);
     EmptyFolder(cleanFolder);
     return loaded;
   }();
-  SaveSettings(kClean, &record);
+  SaveSettings(kClean, &record, nullptr);
   R clean;
-  LoadSettings(kClean, &clean);
+  LoadSettings(kClean, &clean, nullptr);
   RequireEqual(clean, ExpectedFromCleanSave(record, defaults), "clean save does not load back");
 
   R again = clean;
-  SaveSettings(kClean, &again);
+  SaveSettings(kClean, &again, nullptr);
   R third;
-  LoadSettings(kClean, &third);
+  LoadSettings(kClean, &third, nullptr);
   RequireEqual(third, clean, "second save of a clean printer changes the record");
   return 0;
 }

@@ -73,7 +73,7 @@ class LoadSave : public EmulatedMachine {
 
   static SettingsRecord Load() {
     SettingsRecord record;
-    LoadSettings(kPrinter, &record);
+    LoadSettings(kPrinter, &record, nullptr);
     return record;
   }
 
@@ -81,7 +81,7 @@ class LoadSave : public EmulatedMachine {
   // a printer that has been saved once.
   static SettingsRecord LoadAndSaveOnce() {
     SettingsRecord record = Load();
-    SaveSettings(kPrinter, &record);
+    SaveSettings(kPrinter, &record, nullptr);
     return Load();
   }
 
@@ -129,7 +129,7 @@ TEST_F(LoadSave, PrinterWithoutFilesLoadsDefaultsAndFirstSaveCreatesTheNineFiles
   const char* differs = FirstDifferentField(record, expected);
   EXPECT_EQ(differs, nullptr) << "field " << differs;
 
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   for (const char16_t* file : kCoreFiles) {
     SCOPED_TRACE(emu::ToUtf8(file));
     const std::string bytes = FileBytes(Path(file));
@@ -177,7 +177,7 @@ TEST_F(LoadSave, OnlyTheFileOfTheChangedFieldIsRewritten) {
   AgeCoreFiles();
   const auto before = CoreFileStates();
   record.image_qfactor = 40;
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   const auto after = CoreFileStates();
   for (const char16_t* file : kCoreFiles) {
     const std::u16string name = file;
@@ -200,7 +200,7 @@ TEST_F(LoadSave, OrientationIsWrittenOnEverySave) {
   SettingsRecord record = LoadAndSaveOnce();
   Put(u"orientation.ini", "[landscape]\r\nangle=090\r\n");
   Put(u"paper.ini", "[paper]\r\nunit=02\r\n");
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(Text(u"orientation.ini"), "[landscape]\r\nangle=90\r\nautorotate=0\r\n");
   EXPECT_EQ(Text(u"paper.ini"), "[paper]\r\nunit=02\r\n") << "paper.ini is compared";
 }
@@ -220,7 +220,7 @@ TEST_F(LoadSave, JpgSubsamplingThreeRewritesImageIniOnEverySave) {
     SettingsRecord record = Load();
     EXPECT_EQ(record.image_jpgsubsampling, 1);
     for (int save = 0; save < 2; ++save) {
-      SaveSettings(kPrinter, &record);
+      SaveSettings(kPrinter, &record, nullptr);
       const std::string after = Text(u"image.ini");
       const bool rewritten = after.find("qfactor=75\r\n") != std::string::npos;
       EXPECT_EQ(rewritten, std::string(jpg) == "3") << "save " << save;
@@ -238,7 +238,7 @@ TEST_F(LoadSave, SaveFolderWithoutFinalBackslash) {
   SettingsRecord record = Load();
   EXPECT_EQ(std::u16string(record.save_folder), u"D:\\Faxes\\");
   SetSingleRecentValue(record.save_folder, u"D:\\Faxes");
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(Value(u"save.ini", u"save", u"folder"), u"D:\\Faxes");
   EXPECT_EQ(std::u16string(Load().save_folder), u"D:\\Faxes\\");
 }
@@ -248,7 +248,7 @@ TEST_F(LoadSave, RecentListWritesItsFirstEntry) {
   SettingsRecord record = Load();
   const char16_t list[] = u"Second\0First\0";
   std::copy(std::begin(list), std::end(list), record.save_basefilename);
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(Value(u"save.ini", u"save", u"basefilename"), u"Second");
 }
 
@@ -281,7 +281,7 @@ TEST_F(LoadSave, IntegerFormats) {
   record.save_filenameindex = 0xFFFFFFFFu;     // capped at 4294967280
   record.application_apptimeoutinterval = 60;
   record.crop_unit = 255;
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(Value(u"image.ini", u"image", u"fileformat"), u"2");
   EXPECT_EQ(Value(u"save.ini", u"save", u"filenameindex"), u"-16");
   EXPECT_EQ(Value(u"advimage.ini", u"crop", u"unit"), u"255");
@@ -291,7 +291,7 @@ TEST_F(LoadSave, IntegerFormats) {
   EXPECT_EQ(reloaded.crop_unit, 255);
 
   record.image_fileformat = 2;
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(Value(u"image.ini", u"image", u"fileformat"), u"5");
 }
 
@@ -301,7 +301,7 @@ TEST_F(LoadSave, TextIsWrittenUpToItsFirstLineBreak) {
   SettingsRecord record = Load();
   CopyBounded(record.application_name, kReadTextCapacity, u"C:\\a.exe\r\n[save]\r\nfolder=E:\\");
   CopyBounded(record.tiff_fax_software, kTextCapacity, u"QX\nenableapp=1");
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(Value(u"app.ini", u"application", u"name"), u"C:\\a.exe");
   EXPECT_EQ(Value(u"app.ini", u"save", u"folder"), u"<missing>");
   EXPECT_EQ(Value(u"image.ini", u"tiff-fax", u"software"), u"QX");
@@ -352,7 +352,7 @@ TEST_F(LoadSave, ReadOnlyFiles) {
     SettingsRecord record = Load();
     EXPECT_EQ(record.event_enable, 0) << "read-only files are still read";
     record.image_qfactor = 10;
-    SaveSettings(kPrinter, &record);
+    SaveSettings(kPrinter, &record, nullptr);
 
     const auto readOnly = [&](const char16_t* file) {
       return (plat::GetFileAttributesW(Path(file).c_str()) & plat::kFileAttributeReadOnly) != 0;
@@ -379,7 +379,7 @@ TEST_F(LoadSave, AnsiDefaultFileStaysAnsi) {
   SettingsRecord record = Load();
   EXPECT_EQ(std::u16string(record.save_basefilename), u"Caf\u00e9");
   record.save_filenameindex = 7;
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   const std::string bytes = FileBytes(Path(u"save.ini"));
   EXPECT_NE(bytes.substr(0, 2), "\xFF\xFE");
   EXPECT_NE(bytes.find("basefilename=Caf\xE9\r\n"), std::string::npos);
@@ -392,10 +392,10 @@ TEST_F(LoadSave, AnsiDefaultFileStaysAnsi) {
 TEST_F(LoadSave, UnresolvablePrinterWritesNothing) {
   const auto before = Snapshot();
   SettingsRecord record;
-  LoadSettings(u"..\\escape", &record);
+  LoadSettings(u"..\\escape", &record, nullptr);
   EXPECT_EQ(record.save_popupdialog, 2);
   EXPECT_EQ(record.image_qfactor, 75);
-  SaveSettings(u"..\\escape", &record);
+  SaveSettings(u"..\\escape", &record, nullptr);
   WriteSaveIni(u"", record);
   WritePaperIni(u"", record);
   EXPECT_EQ(Snapshot(), before);
@@ -430,14 +430,14 @@ TEST_F(LoadSave, DamagedFilesLoadAndSaveLeavesReadableFiles) {
     SettingsRecord record = Load();
     record.image_qfactor = 33;
     record.paper_unit = 1;
-    SaveSettings(kPrinter, &record);
+    SaveSettings(kPrinter, &record, nullptr);
     for (const char16_t* file : kCoreFiles) EXPECT_TRUE(FileExists(Path(file).c_str()));
     EXPECT_EQ(Value(u"image.ini", u"image", u"qfactor"), u"33");
     EXPECT_EQ(Value(u"paper.ini", u"paper", u"unit"), u"1");
     EXPECT_EQ(Value(u"orientation.ini", u"landscape", u"angle"),
               emu::FromUtf8(std::to_string(record.landscape_angle)));
     SettingsRecord again = Load();
-    SaveSettings(kPrinter, &again);
+    SaveSettings(kPrinter, &again, nullptr);
   }
 }
 
@@ -505,7 +505,7 @@ TEST_F(LoadSave, FirstNotificationKeyCreatesItsFile) {
   SettingsRecord record = Load();
   EXPECT_EQ(record.event_enable, 1);
   HandleEventEnable(TestRun(), -1, u"0");
-  SaveSettings(kPrinter, &record);
+  SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(FileBytes(Path(u"event.ini")), Utf16File("[event]\r\nenable=0\r\n"));
   EXPECT_FALSE(FileExists(Path(u"message.ini").c_str()));
   EXPECT_EQ(record.event_enable, 1);

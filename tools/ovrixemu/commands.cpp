@@ -39,6 +39,10 @@ constexpr char kUsageText[] =
     "                                        dmPrintQuality dmYResolution dmColor dmFormName\n"
     "  forms [PRINTER]                       name, size (thousandths of a mm), kind\n"
     "  default [NAME]                        print (or set) the default printer\n"
+    "  hold WINPATH [--share none|read|write|both] [--write]\n"
+    "                                        keep the file open (for reading, or reading and\n"
+    "                                        writing) until standard input ends; prints\n"
+    "                                        \"held\" once it is open\n"
     "  set-uninstall-string TEXT\n"
     "  remove-uninstall-string\n"
     "The emulated machine is the folder $OVRIXEMU_ROOT, else $XDG_DATA_HOME/ovrixemu,\n"
@@ -418,6 +422,50 @@ int CmdRemoveUninstallString(Context& c) {
   return kOk;
 }
 
+struct ShareName {
+  const char16_t* name;
+  uint32_t share;
+};
+
+constexpr ShareName kShareNames[] = {
+    {u"none", plat::kFileShareNone},
+    {u"read", plat::kFileShareRead},
+    {u"write", plat::kFileShareWrite},
+    {u"both", plat::kFileShareRead | plat::kFileShareWrite},
+};
+
+// Holds a file open as another program would (a backup or a virus scanner).
+// The "held" line goes out at once, not with the rest of the output, since
+// whoever started the command waits for it before going on.
+int CmdHold(Context& c) {
+  if (c.args.empty()) return Usage(c, "hold needs a path");
+  uint32_t access = plat::kGenericRead;
+  uint32_t share = plat::kFileShareNone;
+  for (size_t i = 1; i < c.args.size(); ++i) {
+    if (c.args[i] == u"--write") {
+      access |= plat::kGenericWrite;
+      continue;
+    }
+    if (c.args[i] != u"--share" || i + 1 == c.args.size()) return Usage(c, "hold: bad option");
+    const std::u16string& wanted = c.args[++i];
+    const ShareName* found = nullptr;
+    for (const ShareName& entry : kShareNames) {
+      if (wanted == entry.name) found = &entry;
+    }
+    if (found == nullptr) return Usage(c, "hold: unknown sharing " + Quoted(wanted));
+    share = found->share;
+  }
+  plat::Handle file = plat::CreateFileW(c.args[0].c_str(), access, share, plat::kOpenExisting,
+                                        plat::kFileAttributeNormal);
+  if (file == plat::kInvalidHandle) return Failed(c, "cannot open " + Quoted(c.args[0]));
+  std::fputs("held\n", stdout);
+  std::fflush(stdout);
+  while (std::fgetc(stdin) != EOF) {
+  }
+  plat::CloseHandle(file);
+  return kOk;
+}
+
 struct Command {
   const char16_t* name;
   int (*run)(Context&);
@@ -433,10 +481,11 @@ constexpr Command kCommands[] = {
     {u"devmode", CmdDevMode},
     {u"forms", CmdForms},
     {u"default", CmdDefault},
+    {u"hold", CmdHold},
     {u"set-uninstall-string", CmdSetUninstallString},
     {u"remove-uninstall-string", CmdRemoveUninstallString},
 };
-static_assert(std::size(kCommands) == 11);
+static_assert(std::size(kCommands) == 12);
 
 }  // namespace
 

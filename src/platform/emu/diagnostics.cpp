@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -87,4 +88,10 @@ void plat::GetLocalTime(SystemTime* time) {
   time->wMinute = static_cast<uint16_t>(tm.tm_min);
   time->wSecond = static_cast<uint16_t>(tm.tm_sec);
   time->wMilliseconds = static_cast<uint16_t>(milliseconds);
+}
+
+void plat::Sleep(uint32_t milliseconds) {
+  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }

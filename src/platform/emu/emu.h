@@ -97,6 +97,36 @@ void RestoreHostCalls();
 bool ReadWholeFile(const std::string& hostPath, std::string* bytes);
 bool WriteWholeFile(const std::string& hostPath, const std::string& bytes);
 
+// Sharing modes (sharing.cpp), enforced among all handles of the machine, in
+// one process and across processes. Access and sharing are both given as
+// these bits (the sharing bits are Windows' FILE_SHARE_* values).
+constexpr uint32_t kShareRead = 1;
+constexpr uint32_t kShareWrite = 2;
+constexpr uint32_t kShareDelete = 4;
+constexpr uint32_t kShareAll = kShareRead | kShareWrite | kShareDelete;
+constexpr uint32_t kDeleteAccess = 0x00010000u;  // DELETE
+constexpr uint32_t kErrorSharingViolation = 32;
+// The sharing bits of a CreateFileW access mask.
+uint32_t SharingAccessOf(uint32_t desiredAccess);
+// Records, on a descriptor open for reading, what its handle does and lets
+// others do, for as long as the descriptor's description lives. False, with
+// ERROR_SHARING_VIOLATION, when a handle open now conflicts; the caller then
+// closes the descriptor.
+bool ClaimSharing(int fd, uint32_t access, uint32_t share);
+// Whether the handles open now let a passing open of hostPath with access and
+// share through; sets ERROR_SHARING_VIOLATION when not. A file that cannot be
+// opened is let through: the operation reports its own error.
+bool SharingAllows(const std::string& hostPath, uint32_t access, uint32_t share);
+// Whether a handle of this process has the file open for reading, sharing
+// reading. Then no handle that refuses readers can be open on it (it would
+// have refused this one, or this one would refuse it), so a read sharing
+// read and write needs no test.
+bool HeldForReading(const std::string& hostPath);
+// Drops the descriptors SharingAllows keeps while the run cache is on: one
+// path's when its file was replaced, all when the tree changed.
+void ForgetSharingProbe(const std::string& hostPath);
+void ForgetSharingProbes();
+
 // UTF-8 <-> UTF-16 for host-side names and texts. Unpaired surrogates and
 // malformed UTF-8 become U+FFFD.
 std::string ToUtf8(const char16_t* text);

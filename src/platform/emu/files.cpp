@@ -4,7 +4,9 @@
 // The read-only attribute is the host file's owner write bit; the emulation
 // enforces it itself (the tests run as root, for whom the host would not).
 // Hidden, system and archive are not kept: a writable file reports
-// FILE_ATTRIBUTE_NORMAL. Sharing modes are accepted and not enforced.
+// FILE_ATTRIBUTE_NORMAL. Sharing modes hold among all handles of the machine
+// (sharing.cpp); the calls that open a file without a handle of their own
+// (copy, move, delete) are refused by them as Wine refuses them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +21,6 @@
 namespace emu {
 namespace {
 
-constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorNotSameDevice = 17;
 constexpr uint32_t kErrorFileExists = 80;
 constexpr uint32_t kErrorNegativeSeek = 131;
@@ -29,6 +30,7 @@ struct OpenFile {
   int fd = -1;
   bool canRead = false;
   bool canWrite = false;
+  uint32_t share = 0;
   std::string host;  // what the run cache forgets when the handle writes
 };
 
@@ -81,6 +83,17 @@ plat::Handle NewHandle(const OpenFile& file) {
   return reinterpret_cast<plat::Handle>(kHandleBase + slot * 4);
 }
 
+// Opens the host file of a new handle. A handle that only writes still gets
+// a descriptor that reads, where the host allows it, because its sharing
+// claim is a read lock; ReadFile is refused by the handle's own access.
+int OpenForHandle(const std::string& host, int flags, bool writes, mode_t mode) {
+  flags |= O_CLOEXEC | O_NOFOLLOW;
+  if (!writes) return g_host.open(host.c_str(), flags | O_RDONLY, mode);
+  const int fd = g_host.open(host.c_str(), flags | O_RDWR, mode);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return g_host.open(host.c_str(), flags | O_WRONLY, mode);
+}
+
 // Checks a disposition against what is there; sets the error and returns
 // false when Windows would refuse, else gives the open(2) flags to use.
 bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* flags) {
@@ -102,6 +115,16 @@ bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* f
 }
 
 }  // namespace
+
+bool HeldForReading(const std::string& hostPath) {
+  for (const OpenFile& file : g_files) {
+    if (file.fd >= 0 && file.canRead && (file.share & kShareRead) != 0 && file.host == hostPath) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace emu
 
 using emu::Fail;
@@ -192,6 +215,10 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
     if (failIfExists) return Fail(emu::kErrorFileExists);
     if (!S_ISREG(targetInfo.st_mode) || emu::IsReadOnly(targetInfo)) return Fail(kErrorAccessDenied);
   }
+  // Wine reads the source and writes the target sharing read and write.
+  const uint32_t share = emu::kShareRead | emu::kShareWrite;
+  if (!emu::SharingAllows(source, emu::kShareRead, share)) return false;
+  if (targetThere && !emu::SharingAllows(target, emu::kShareWrite, share)) return false;
   std::string bytes;
   if (!emu::ReadWholeFile(source, &bytes)) return false;
   if (!emu::WriteWholeFile(target, bytes)) return false;
@@ -212,6 +239,13 @@ bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags)
     if (S_ISDIR(targetInfo.st_mode) || emu::IsReadOnly(targetInfo)) return Fail(kErrorAccessDenied);
     if (S_ISDIR(sourceInfo.st_mode)) return Fail(kErrorAccessDenied);
   }
+  // A file held open is neither moved nor replaced; a held target is
+  // refused as access denied.
+  if (!emu::SharingAllows(source, emu::kShareDelete, emu::kShareAll)) return false;
+  if (targetThere && target != source &&
+      !emu::SharingAllows(target, emu::kShareDelete, emu::kShareAll)) {
+    return Fail(kErrorAccessDenied);
+  }
   const int moved = emu::g_host.rename(source.c_str(), target.c_str());
   emu::NoteTreeChanged();
   if (moved != 0) {
@@ -230,6 +264,7 @@ bool plat::DeleteFileW(const char16_t* path) {
   if (!emu::Lookup(path, &host, &info, &exists)) return false;
   if (!exists) return FailFromErrno(host);
   if (S_ISDIR(info.st_mode) || emu::IsReadOnly(info)) return Fail(kErrorAccessDenied);
+  if (!emu::SharingAllows(host, emu::kShareDelete, emu::kShareAll)) return false;
   const int removed = emu::g_host.unlink(host.c_str());
   emu::NoteTreeChanged();
   if (removed != 0) return FailFromErrno(host);
@@ -240,7 +275,7 @@ bool plat::DeleteFileW(const char16_t* path) {
 // OPEN_ALWAYS report ERROR_ALREADY_EXISTS when the file was there. Write
 // access to a read-only file, and any open of a folder, is refused. A new
 // file created with the read-only attribute is read-only for later opens.
-plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t /*share*/,
+plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
                                uint32_t disposition, uint32_t attributes) {
   std::string host;
   struct stat info {};
@@ -258,21 +293,35 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t /
   emu::OpenFile file;
   file.canRead = (access & kGenericRead) != 0;
   file.canWrite = (access & kGenericWrite) != 0;
-  flags |= file.canWrite ? (file.canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-  const mode_t mode = (attributes & kFileAttributeReadOnly) != 0 ? 0444 : 0666;
-  file.fd = emu::g_host.open(host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+  file.share = share;
+  file.host = host;
+  const bool truncates = (flags & O_TRUNC) != 0;
+  file.fd = emu::OpenForHandle(host, flags & ~O_TRUNC, file.canWrite,
+                               (attributes & kFileAttributeReadOnly) != 0 ? 0444 : 0666);
   const int openError = errno;
   if (!exists && (flags & O_CREAT) != 0) emu::NoteTreeChanged();
-  if (exists && (flags & O_TRUNC) != 0) emu::NoteContentChanged(host);
-  errno = openError;
-  file.host = host;
   if (file.fd < 0) {
-    if (errno == ENOENT && (flags & O_CREAT) != 0) {
+    if (openError == ENOENT && (flags & O_CREAT) != 0) {
       Fail(kErrorPathNotFound);
     } else {
-      emu::SetErrorFromErrno(errno, host);
+      emu::SetErrorFromErrno(openError, host);
     }
     return kInvalidHandle;
+  }
+  // Nothing is cut before the other handles have agreed to this one.
+  if (!emu::ClaimSharing(file.fd, emu::SharingAccessOf(access), share)) {
+    emu::g_host.close(file.fd);
+    return kInvalidHandle;
+  }
+  if (truncates && exists) {
+    const int cut = ftruncate(file.fd, 0);
+    const int cutError = errno;
+    emu::NoteContentChanged(host);
+    if (cut != 0) {
+      emu::g_host.close(file.fd);
+      emu::SetErrorFromErrno(cutError, host);
+      return kInvalidHandle;
+    }
   }
   const bool reportExisting = exists && (disposition == kCreateAlways || disposition == kOpenAlways);
   emu::SetLastError(reportExisting ? kErrorAlreadyExists : kErrorSuccess);

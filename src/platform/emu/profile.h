@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/emu/emu.h"
+
 namespace emu::profile {
 
 enum class Encoding { Ansi, Utf16Le };
@@ -91,8 +93,14 @@ bool ProfileHostPath(const char16_t* file, std::string* hostPath);
 // does not exist or cannot be read); Store records the bytes just written.
 const File* Load(const std::string& hostPath);
 // Load for a profile file argument as ProfileHostPath takes it; nullptr also
-// when it cannot be mapped.
-const File* LoadFile(const char16_t* file);
+// when it cannot be mapped, and, with *blocked set and the last error
+// ERROR_SHARING_VIOLATION, when another handle does not let it be read.
+const File* LoadFile(const char16_t* file, bool* blocked);
+// How the profile functions open a file, as measured on Wine: a read opens it
+// for reading, a write for reading and writing, both sharing read and write.
+constexpr uint32_t kReadAccess = kShareRead;
+constexpr uint32_t kWriteAccess = kShareRead | kShareWrite;
+constexpr uint32_t kReadWriteSharing = kShareRead | kShareWrite;
 void Store(const std::string& hostPath, std::string bytes);
 void Forget(const std::string& hostPath);
 // Changes whenever a parsed file is kept, replaced or forgotten.

@@ -121,17 +121,23 @@ void Store(const std::string& hostPath, std::string bytes) {
 // With the run cache on, a path's parsed file is kept with the path itself:
 // while neither the tree nor the profile cache changed, the file cannot have
 // changed either, and the tool reads the same file many times in a row.
-const File* LoadFile(const char16_t* file) {
+// Whether another handle lets the file be read is asked every time.
+const File* LoadFile(const char16_t* file, bool* blocked) {
+  *blocked = false;
   bool hasFolder = false;
   for (const char16_t* p = file; p != nullptr && *p != 0 && !hasFolder; ++p) {
     hasFolder = *p == u'\\' || *p == u'/' || *p == u':';
   }
   KeptPath* kept = hasFolder ? KeepPath(file) : nullptr;
-  if (kept == nullptr) {
-    std::string hostPath;
-    return ProfileHostPath(file, &hostPath) ? Load(hostPath) : nullptr;
+  std::string hostPath;
+  if (kept == nullptr && !ProfileHostPath(file, &hostPath)) return nullptr;
+  if (kept != nullptr && !kept->ok) return nullptr;
+  const std::string& host = kept != nullptr ? kept->host : hostPath;
+  if (!HeldForReading(host) && !SharingAllows(host, kReadAccess, kReadWriteSharing)) {
+    *blocked = true;
+    return nullptr;
   }
-  if (!kept->ok) return nullptr;
+  if (kept == nullptr) return Load(hostPath);
   if (kept->profileStamp != g_stamp) {
     kept->profile = Load(kept->host);
     kept->profileStamp = g_stamp;

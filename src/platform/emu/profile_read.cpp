@@ -68,9 +68,13 @@ std::u16string_view DefaultText(const char16_t* defaultValue) {
   return text.substr(0, end);
 }
 
-const File* LoadProfile(const char16_t* file) {
-  const File* parsed = LoadFile(file);
-  if (parsed == nullptr) SetLastError(plat::kErrorFileNotFound);
+// A file held by a handle that does not share reading reads as missing, with
+// ERROR_SHARING_VIOLATION as the last error (*blocked set when given).
+const File* LoadProfile(const char16_t* file, bool* blocked = nullptr) {
+  bool held = false;
+  const File* parsed = LoadFile(file, &held);
+  if (parsed == nullptr && !held) SetLastError(plat::kErrorFileNotFound);
+  if (blocked != nullptr) *blocked = held;
   return parsed;
 }
 
@@ -171,7 +175,8 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
     emu::SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  const profile::File* parsed = profile::LoadProfile(file);
+  bool blocked = false;
+  const profile::File* parsed = profile::LoadProfile(file, &blocked);
   if (section == nullptr) return profile::DeliverList(profile::SectionNames(parsed), out, size);
   if (key == nullptr && parsed != nullptr) {
     int32_t s = profile::FindSection(*parsed, profile::Trim(section));
@@ -184,7 +189,7 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
   if (key != nullptr && profile::FindValue(parsed, section, key, &value)) {
     return profile::DeliverText(value, out, size);
   }
-  emu::SetLastError(kErrorFileNotFound);
+  if (!blocked) emu::SetLastError(kErrorFileNotFound);
   return profile::DeliverText(profile::DefaultText(defaultValue), out, size);
 }
 

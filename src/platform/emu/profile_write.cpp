@@ -122,6 +122,8 @@ bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
   }
   std::string hostPath;
   if (!profile::ProfileHostPath(file, &hostPath)) return false;
+  // Refused by a handle in the way even when nothing would change.
+  if (!emu::SharingAllows(hostPath, profile::kWriteAccess, profile::kReadWriteSharing)) return false;
   const profile::File* parsed = profile::Load(hostPath);
   std::unique_ptr<profile::File> empty;
   if (parsed == nullptr) {

@@ -49,11 +49,13 @@ uint64_t RunCacheGeneration() { return g_generation; }
 void NoteTreeChanged() {
   ++g_generation;
   Lstats().clear();
+  ForgetSharingProbes();
 }
 
 void NoteContentChanged(const std::string& hostPath) {
   Lstats().erase(hostPath);
   profile::Forget(hostPath);
+  ForgetSharingProbe(hostPath);
 }
 
 int CachedLstat(const std::string& hostPath, struct stat* info) {

@@ -1,0 +1,39 @@
+// Reading a file that a run may write again. A run that could not read an
+// existing file's old contents must not write it: what it would write is
+// made from defaults. The guard opens the file for reading before the run
+// reads it through the profile functions and keeps it open meanwhile, so no
+// other program can take the file for itself between the check and the reads.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+enum class FileRead : uint8_t {
+  kMissing,     // no file there: its defaults hold
+  kReadable,    // opened and read; the guard holds it open
+  kUnreadable,  // there, but it could not be opened or read (logged)
+};
+
+struct ReadGuard {
+  plat::Handle handle = plat::kInvalidHandle;
+};
+
+// Opens an existing file for reading, sharing read and write, and reads its
+// first bytes. A sharing violation is retried a few times over a quarter of
+// a second, since other programs (backup, virus scanners) hold files only
+// briefly. An unreadable file is named in the diagnostics with the error.
+FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard);
+void CloseReadGuard(ReadGuard* guard);
+
+// The files of one run that exist but could not be read; the run leaves them
+// as they are. Names are kept by pointer: constant names only.
+struct UnreadableFiles {
+  static constexpr uint32_t kCapacity = 16;
+  uint32_t count = 0;
+  bool overflowed = false;  // more than kCapacity: every file counts as unreadable
+  const char16_t* names[kCapacity] = {};
+};
+
+void MarkUnreadable(UnreadableFiles* files, const char16_t* name);
+bool IsUnreadable(const UnreadableFiles* files, const char16_t* name);
