@@ -73,7 +73,7 @@ void RememberPrinter(const char16_t* printerName) {
   // The guard lets go before the file may be replaced by its UTF-16 form.
   CloseReadGuard(&guard);
   if (unreadable) return;
-  CreateUnicodeFile(path);
+  if (!CreateUnicodeFile(path)) return;
   if (!AnsiSpells(printerName) && EncodingOfFile(path) == TextEncoding::kAnsi &&
       FileSizeOf(path) != 0) {
     ConvertToUtf16(path);
