@@ -6,6 +6,7 @@
 #include "cfg/command_line.h"
 #include "cfg/printer_check.h"
 #include "cfg/printer_memory.h"
+#include "cfg/run_lock.h"
 #include "cfg/run_state.h"
 #include "cfg/setting_keys.h"
 #include "platform/platform.h"
@@ -64,7 +65,12 @@ int RunCommandLine(const char16_t* commandLine) {
   CopyBounded(g_printerName, kTextCapacity, request.printerName);
 
   if (request.setDefault) return SetDefaultPrinter();
-  if (!ChoosePrinter()) return kExitNothingDone;
-  if (request.assignment) ApplyAssignment(request);
-  return kExitDone;
+  // A run that changes anything holds the run lock from the printer check
+  // (which may remember the printer) to after the save.
+  RunLock lock{};
+  if (request.assignment) AcquireRunLock(&lock, kRunLockWaitMilliseconds);
+  const bool chosen = ChoosePrinter();
+  if (chosen && request.assignment) ApplyAssignment(request);
+  ReleaseRunLock(&lock);
+  return chosen ? kExitDone : kExitNothingDone;
 }

@@ -1,4 +1,4 @@
-// Debugger output and local time on the emulated machine.
+// Debugger output, local time and sleeping on the emulated machine.
 //
 // OutputDebugStringW appends the text as a UTF-8 line to the host file named
 // by $OVRIXEMU_DEBUG_LOG and does nothing without it (the tool prints
@@ -8,6 +8,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -87,4 +88,11 @@ void plat::GetLocalTime(SystemTime* time) {
   time->wMinute = static_cast<uint16_t>(tm.tm_min);
   time->wSecond = static_cast<uint16_t>(tm.tm_sec);
   time->wMilliseconds = static_cast<uint16_t>(milliseconds);
+}
+
+void plat::Sleep(uint32_t milliseconds) {
+  timespec pause{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }

@@ -93,6 +93,10 @@ void RestoreHostCalls();
 bool ReadWholeFile(const std::string& hostPath, std::string* bytes);
 bool WriteWholeFile(const std::string& hostPath, const std::string& bytes);
 
+// Closes a handle made by CreateMutexW (sync.cpp); false, with no error
+// set, when the handle is not one.
+bool CloseSyncHandle(plat::Handle handle);
+
 // UTF-8 <-> UTF-16 for host-side names and texts. Unpaired surrogates and
 // malformed UTF-8 become U+FFFD.
 std::string ToUtf8(const char16_t* text);

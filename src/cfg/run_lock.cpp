@@ -1,0 +1,57 @@
+// The run lock over a named mutex: the machine-wide namespace first, so that
+// runs of all users and sessions on a shared printer folder wait for each
+// other, and the session's own where the machine-wide one is refused.
+#include "cfg/run_lock.h"
+
+#include "util/log.h"
+
+namespace {
+
+constexpr const char16_t* kMutexNames[] = {
+    u"Global\\qxpfaxprinter50.ovrixcfg.run",
+    u"Local\\qxpfaxprinter50.ovrixcfg.run",
+};
+
+plat::Handle OpenRunMutex() {
+  uint32_t error = 0;
+  for (const char16_t* name : kMutexNames) {
+    plat::Handle mutex = plat::CreateMutexW(name);
+    if (mutex != nullptr) return mutex;
+    error = plat::GetLastError();
+  }
+  LogPrint(u"ovrixcfg: no run lock (error %u), going on without it", error);
+  return nullptr;
+}
+
+}  // namespace
+
+void AcquireRunLock(RunLock* lock, uint32_t waitMilliseconds) {
+  lock->held = false;
+  lock->mutex = OpenRunMutex();
+  if (lock->mutex == nullptr) return;
+  switch (plat::WaitForSingleObject(lock->mutex, waitMilliseconds)) {
+    case plat::kWaitObject0:
+      lock->held = true;
+      return;
+    case plat::kWaitAbandoned:
+      // The last holder died mid-run; each file it replaced is whole.
+      LogPrint(u"ovrixcfg: run lock taken over from a run that ended without releasing it");
+      lock->held = true;
+      return;
+    case plat::kWaitTimeout:
+      LogPrint(u"ovrixcfg: run lock still held after %u ms, going on without it",
+               waitMilliseconds);
+      return;
+    default:
+      LogPrint(u"ovrixcfg: waiting for the run lock failed (error %u), going on without it",
+               plat::GetLastError());
+      return;
+  }
+}
+
+void ReleaseRunLock(RunLock* lock) {
+  if (lock->held) plat::ReleaseMutex(lock->mutex);
+  if (lock->mutex != nullptr) plat::CloseHandle(lock->mutex);
+  lock->mutex = nullptr;
+  lock->held = false;
+}
