@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "util/log.h"
 #include "util/text.h"
 
 namespace {
@@ -35,7 +36,9 @@ bool CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
   uint8_t* buffer = AllocateSpoolerBuffer(needed, kDriverExtraAllocated);
   if (buffer == nullptr) return false;
   bool isProduct = false;
-  if (plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed)) {
+  const bool read = plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed);
+  if (!read) LogPrint(u"IsProductPrinter: GetPrinterDriverW failed, error %u", plat::GetLastError());
+  if (read) {
     const auto* info = reinterpret_cast<const plat::DriverInfo3W*>(buffer);
     if (info->pDataFile != nullptr) {
       isProduct = FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr;
@@ -53,7 +56,11 @@ bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath) {
   if (dataFilePath != nullptr) dataFilePath[0] = 0;  // no stale path from an earlier call
   if (printerName == nullptr || printerName[0] == 0) return false;
   plat::Handle printer = nullptr;
-  if (!plat::OpenPrinterW(printerName, &printer)) return false;
+  if (!plat::OpenPrinterW(printerName, &printer)) {
+    LogPrint(u"IsProductPrinter(%s): OpenPrinterW failed, error %u", printerName,
+             plat::GetLastError());
+    return false;
+  }
   const bool isProduct = CheckDriver(printer, dataFilePath);
   plat::ClosePrinter(printer);
   return isProduct;

@@ -34,7 +34,7 @@ void AcquireRunLock(RunLock* lock, uint32_t waitMilliseconds) {
       lock->held = true;
       return;
     case plat::kWaitAbandoned:
-      // The last holder died mid-run; each file it replaced is whole.
+      // The last holder died mid-run; its files are as it left them.
       LogPrint(u"ovrixcfg: run lock taken over from a run that ended without releasing it");
       lock->held = true;
       return;
