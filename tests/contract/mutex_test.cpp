@@ -134,7 +134,7 @@ TEST(Mutex, AMutexWhoseOwnerProcessDiedIsTakenOverOnce) {
                                        kChildMutexVariable, Narrow(name).c_str(), &child));
   // Until the child owns it, this process may get it first: give it back.
   uint32_t polled = plat::kWaitObject0;
-  for (int tries = 0; tries < 5000; ++tries) {
+  for (int tries = 0; tries < 15000; ++tries) {  // 30 s for the child to start
     polled = plat::WaitForSingleObject(mutex, 0);
     if (polled != plat::kWaitObject0) break;
     plat::ReleaseMutex(mutex);
