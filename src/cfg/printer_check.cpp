@@ -44,6 +44,10 @@ bool CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
       isProduct = FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr;
       if (dataFilePath != nullptr) CopyBounded(dataFilePath, kTextCapacity, info->pDataFile);
     }
+    if (!isProduct) {
+      LogPrint(u"IsProductPrinter: data file %s is not the product's",
+               info->pDataFile != nullptr ? info->pDataFile : u"(none)");
+    }
   }
   std::free(buffer);
   return isProduct;

@@ -158,6 +158,9 @@ def together(backend, rounds):
     return passed, failed
 
 
+STDERR_LINES = 60  # of a failed run, the last ones shown
+
+
 def new_log_lines(backend, seen):
     """The diagnostic log's lines after the first seen ones."""
     try:
@@ -167,7 +170,15 @@ def new_log_lines(backend, seen):
     return lines[seen:]
 
 
-def exits(backend, runs):
+def reinstall_product_printer(backend):
+    """Removes the product printer and installs it again, as the end-to-end
+    runner does between cases."""
+    backend.run_emu("remove-printer", table.QX, check=False)
+    backend.add_printer(table.QX, "qxfax.gpd", {})
+    backend.run_emu("default", table.QX)
+
+
+def exits(backend, runs, reinstall_every=0):
     case = {"name": "exits", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
             "files": {}, "product": table.PRODUCT}
     backend.prepare(case)
@@ -177,13 +188,18 @@ def exits(backend, runs):
     started = time.monotonic()
     try:
         for number in range(1, runs + 1):
-            code, _, _ = backend.run_tool([table.QX, EXIT_ASSIGNMENT])
+            if reinstall_every and number % reinstall_every == 0:
+                reinstall_product_printer(backend)
+            proc = backend.timed_run(backend.tool_command([table.QX, EXIT_ASSIGNMENT]))
+            code = proc.returncode
             counts[code] = counts.get(code, 0) + 1
             if code == 0:
                 passed += 1
             else:
                 failed += 1
                 print("FAIL run %d: exit code %d" % (number, code))
+                for line in proc.stderr.decode("utf-8", "replace").splitlines()[-STDERR_LINES:]:
+                    print("  stderr of run %d: %s" % (number, line))
             log = new_log_lines(backend, seen)
             seen += len(log)
             for line in log:
@@ -207,9 +223,15 @@ def main():
     parser.add_argument("--prefix", help="Wine prefix (default: BUILD/e2e-wineprefix)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds of the together mode")
     parser.add_argument("--runs", type=int, default=1000, help="runs of the exits mode")
+    parser.add_argument("--wine-debug", metavar="CHANNELS",
+                        help="WINEDEBUG of the runs (a failed run shows its standard error)")
+    parser.add_argument("--reinstall-every", type=int, default=0, metavar="N",
+                        help="exits mode: install the product printer anew before every Nth run")
     args = parser.parse_args()
 
     backend = run_e2e.make_backend(args)
+    if args.wine_debug and args.backend == "wine":
+        backend.env["WINEDEBUG"] = args.wine_debug
     if isinstance(backend, run_e2e.WineBackend):
         backend.rows = [{"prep": [("file", INSTALL + "\\configure.ini", b"")], "files": {},
                          "product": table.PRODUCT}]
@@ -219,7 +241,7 @@ def main():
         if args.mode == "together":
             passed, failed = together(backend, args.rounds)
         else:
-            passed, failed = exits(backend, args.runs)
+            passed, failed = exits(backend, args.runs, args.reinstall_every)
     except (run_e2e.SetupError, OSError) as error:
         print("FAIL machine setup: %s" % error)
         failed += 1
