@@ -11,8 +11,9 @@ feature keys, a description-file key). After each round every run must have
 exited 0, every change must be there, and every settings and feature file
 must be well-formed UTF-16 with no temporary file left beside it.
 
-exits: runs one after another, each an assignment to the product printer;
-every exit code other than 0 is reported with its run number.
+exits: runs one after another, each an assignment to the product printer,
+with the diagnostic log on; every exit code other than 0 is reported with
+its run number, the run's standard error and the log lines it left.
 
 Each prints its figures and closes with "N passed, N failed" (a round or a
 run each). Sizes: see the README ("Stress runs").
@@ -178,13 +179,17 @@ def reinstall_product_printer(backend):
     backend.run_emu("default", table.QX)
 
 
-def exits(backend, runs, reinstall_every=0):
+def exits(backend, runs, reinstall_every=0, tolerate=0):
+    """Passed, failed and tolerated runs. A failed run that left no line in
+    the diagnostic log never reached the tool's spooler check; up to
+    `tolerate` of those are reported and counted apart (see
+    tests/wine/README.md, "Occasional failed starts")."""
     case = {"name": "exits", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
             "files": {}, "product": table.PRODUCT}
     backend.prepare(case)
     seen = 0
     counts = {}
-    passed = failed = 0
+    passed = failed = tolerated = 0
     started = time.monotonic()
     try:
         for number in range(1, runs + 1):
@@ -193,15 +198,20 @@ def exits(backend, runs, reinstall_every=0):
             proc = backend.timed_run(backend.tool_command([table.QX, EXIT_ASSIGNMENT]))
             code = proc.returncode
             counts[code] = counts.get(code, 0) + 1
+            log = new_log_lines(backend, seen)
+            seen += len(log)
             if code == 0:
                 passed += 1
+            elif not log and tolerated < tolerate:
+                tolerated += 1
+                print("note run %d: exit code %d without a diagnostic log line (tolerated)" % (
+                    number, code))
             else:
                 failed += 1
                 print("FAIL run %d: exit code %d" % (number, code))
+            if code != 0:
                 for line in proc.stderr.decode("utf-8", "replace").splitlines()[-STDERR_LINES:]:
                     print("  stderr of run %d: %s" % (number, line))
-            log = new_log_lines(backend, seen)
-            seen += len(log)
             for line in log:
                 print("  log after run %d: %s" % (number, line))
             sys.stdout.flush()
@@ -210,7 +220,7 @@ def exits(backend, runs, reinstall_every=0):
     print("exits on %s: %d runs in %.1f s, exit codes %s" % (
         backend.name, runs, time.monotonic() - started,
         ", ".join("%s: %d" % kv for kv in sorted(counts.items()))))
-    return passed, failed
+    return passed, failed, tolerated
 
 
 def main():
@@ -225,6 +235,9 @@ def main():
     parser.add_argument("--runs", type=int, default=1000, help="runs of the exits mode")
     parser.add_argument("--wine-debug", metavar="CHANNELS",
                         help="WINEDEBUG of the runs (a failed run shows its standard error)")
+    parser.add_argument("--tolerate", type=int, default=0, metavar="N",
+                        help="exits mode: runs failing without a diagnostic log line that "
+                             "are reported as skipped instead of failed")
     parser.add_argument("--reinstall-every", type=int, default=0, metavar="N",
                         help="exits mode: install the product printer anew before every Nth run")
     args = parser.parse_args()
@@ -235,19 +248,22 @@ def main():
     if isinstance(backend, run_e2e.WineBackend):
         backend.rows = [{"prep": [("file", INSTALL + "\\configure.ini", b"")], "files": {},
                          "product": table.PRODUCT}]
-    passed = failed = 0
+    passed = failed = skipped = 0
     try:
         backend.start()
         if args.mode == "together":
             passed, failed = together(backend, args.rounds)
         else:
-            passed, failed = exits(backend, args.runs, args.reinstall_every)
+            passed, failed, skipped = exits(backend, args.runs, args.reinstall_every, args.tolerate)
     except (run_e2e.SetupError, OSError) as error:
         print("FAIL machine setup: %s" % error)
         failed += 1
     finally:
         backend.stop()
-    print("%d passed, %d failed" % (passed, failed))
+    summary = "%d passed, %d failed" % (passed, failed)
+    if skipped:
+        summary += ", %d skipped" % skipped
+    print(summary)
     return 0 if failed == 0 else 1
 
 
