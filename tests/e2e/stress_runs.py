@@ -260,11 +260,7 @@ def main():
         failed += 1
     finally:
         backend.stop()
-    summary = "%d passed, %d failed" % (passed, failed)
-    if skipped:
-        summary += ", %d skipped" % skipped
-    print(summary)
-    return 0 if failed == 0 else 1
+    return run_e2e.print_summary(passed, failed, skipped)
 
 
 if __name__ == "__main__":
