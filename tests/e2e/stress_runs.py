@@ -181,7 +181,8 @@ def reinstall_product_printer(backend):
 
 def exits(backend, runs, reinstall_every=0, tolerate=0):
     """Passed, failed and tolerated runs. A failed run that left no line in
-    the diagnostic log never reached the tool's spooler check; up to
+    the diagnostic log had no spooler call of the printer check fail and
+    judged no printer not the product's; up to
     `tolerate` of those are reported and counted apart (see
     tests/wine/README.md, "Occasional failed starts")."""
     case = {"name": "exits", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
