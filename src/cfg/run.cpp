@@ -16,6 +16,7 @@
 #include "store/run_record.h"
 #include "store/settings_io.h"
 #include "util/log.h"
+#include "util/run_lock.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
@@ -55,14 +56,14 @@ void ReportNotProduct(Run& run, const char16_t* role, const char16_t* dataFile) 
 bool ChoosePrinter(Run& run) {
   TextBuffer dataFile;
   ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
-  if (IsProductPrinter(run.printerName, dataFile)) {
+  if (IsProductPrinter(run.printerName, dataFile, run.report.logConfigFile)) {
     ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
     RememberPrinter(run.printerName);
     return true;
   }
   ReportNotProduct(run, u"asked", dataFile);
   RecallPrinter(run.printerName);
-  if (!IsProductPrinter(run.printerName, dataFile)) {
+  if (!IsProductPrinter(run.printerName, dataFile, run.report.logConfigFile)) {
     ReportNotProduct(run, u"remembered", dataFile);
     ReportLine(&run.report, u"no printer used: nothing done");
     run.report.outcome = RunOutcome::kNoProductPrinter;
@@ -102,10 +103,16 @@ int RunRequest(Run& run, const CommandRequest& request) {
   CopyBounded(run.printerName, kTextCapacity, request.printerName);
   if (request.assignment) CopyBounded(run.report.key, kTextCapacity, request.key);
   if (request.setDefault) return SetDefaultPrinter(run);
-  if (!ChoosePrinter(run)) return kExitNothingDone;
-  CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
-  if (request.assignment) ApplyAssignment(run, request);
-  return kExitDone;
+  // A run that changes anything holds the run lock from the printer check
+  // (which may remember the printer) to after the save.
+  if (request.assignment) AcquireRunLock(&run.lock, kRunLockWaitMilliseconds, &run.report);
+  const bool chosen = ChoosePrinter(run);
+  if (chosen) {
+    CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
+    if (request.assignment) ApplyAssignment(run, request);
+  }
+  ReleaseRunLock(&run.lock);
+  return chosen ? kExitDone : kExitNothingDone;
 }
 
 // The details are gathered only when someone reads them: the log is on, or

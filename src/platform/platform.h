@@ -287,6 +287,29 @@ int MultiByteToWideChar(uint32_t codePage, const char* text, int length,
 // Case-insensitive comparison the way lstrcmpiW compares names.
 int lstrcmpiW(const char16_t* a, const char16_t* b);
 
+// ---- synchronisation -----------------------------------------------------
+constexpr uint32_t kErrorNotOwner = 288;
+constexpr uint32_t kWaitObject0 = 0x00000000;
+constexpr uint32_t kWaitAbandoned = 0x00000080;  // taken over from a holder that died
+constexpr uint32_t kWaitTimeout = 0x00000102;
+constexpr uint32_t kWaitFailed = 0xFFFFFFFFu;
+constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+// Creates the named mutex, not owned, or opens it when it exists (last error
+// kErrorAlreadyExists). Names start with "Global\" or "Local\". The handle
+// may wait on and release the mutex, nothing more; a mutex this call creates
+// lets every user of the machine do the same, so a run of an administrator
+// never locks a standard user out. nullptr on failure; CloseHandle closes it.
+Handle CreateMutexW(const char16_t* name);
+// Waits until the mutex is owned by the calling thread (an owner may take it
+// again; each take needs its own release), or until the milliseconds pass.
+// Returns kWaitObject0, kWaitAbandoned (owned now; its last owner ended
+// without releasing it), kWaitTimeout, or kWaitFailed.
+uint32_t WaitForSingleObject(Handle handle, uint32_t milliseconds);
+// Gives up one take of a mutex the calling thread owns; else false with
+// kErrorNotOwner.
+bool ReleaseMutex(Handle mutex);
+
 // ---- diagnostics and time ------------------------------------------------
 void OutputDebugStringW(const char16_t* text);
 

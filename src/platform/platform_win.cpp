@@ -3,6 +3,7 @@
 // the spooler records pass through unchanged; the asserts below hold the
 // records to the layout of their Win32 counterparts.
 #include <windows.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <winspool.h>
@@ -446,6 +447,39 @@ int plat::MultiByteToWideChar(uint32_t codePage, const char* text, int length, c
 }
 
 int plat::lstrcmpiW(const char16_t* a, const char16_t* b) { return ::lstrcmpiW(W(a), W(b)); }
+
+// ---- synchronisation -----------------------------------------------------
+
+namespace {
+
+// Everyone may wait on and release the mutex; the system and administrators
+// hold every right. Without this, the default DACL of an elevated creator
+// would refuse a standard user's run the mutex for as long as it exists.
+constexpr wchar_t kMutexSecurity[] = L"D:(A;;0x00100001;;;WD)(A;;GA;;;SY)(A;;GA;;;BA)";
+
+}  // namespace
+
+plat::Handle plat::CreateMutexW(const char16_t* name) {
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(kMutexSecurity, SDDL_REVISION_1,
+                                                             &descriptor, nullptr)) {
+    attributes.lpSecurityDescriptor = descriptor;
+  }
+  // Asking only for what waiting and releasing need lets an existing mutex
+  // be opened under the DACL above.
+  HANDLE mutex = ::CreateMutexExW(&attributes, W(name), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+  const DWORD error = ::GetLastError();
+  if (descriptor != nullptr) ::LocalFree(descriptor);
+  ::SetLastError(error);
+  return mutex;
+}
+
+uint32_t plat::WaitForSingleObject(Handle handle, uint32_t milliseconds) {
+  return ::WaitForSingleObject(handle, milliseconds);
+}
+
+bool plat::ReleaseMutex(Handle mutex) { return ::ReleaseMutex(mutex) != FALSE; }
 
 // ---- diagnostics and time ------------------------------------------------
 

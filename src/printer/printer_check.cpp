@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "util/log.h"
 #include "util/text.h"
 
 namespace {
@@ -29,17 +30,23 @@ const char16_t* LastComponent(const char16_t* path) {
 
 // Reads the driver record of an open printer; the verdict and the path come
 // from its data file.
-bool CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
+bool CheckDriver(plat::Handle printer, char16_t* dataFilePath, const char16_t* logConfigFile) {
   uint32_t needed = 0;
   plat::GetPrinterDriverW(printer, 3, nullptr, 0, &needed);
   uint8_t* buffer = AllocateSpoolerBuffer(needed, kDriverExtraAllocated);
   if (buffer == nullptr) return false;
   bool isProduct = false;
-  if (plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed)) {
+  const bool read = plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed);
+  if (!read) LogPrint(logConfigFile, u"IsProductPrinter: GetPrinterDriverW failed, error %u", plat::GetLastError());
+  if (read) {
     const auto* info = reinterpret_cast<const plat::DriverInfo3W*>(buffer);
     if (info->pDataFile != nullptr) {
       isProduct = FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr;
       if (dataFilePath != nullptr) CopyBounded(dataFilePath, kTextCapacity, info->pDataFile);
+    }
+    if (!isProduct) {
+      LogPrint(logConfigFile, u"IsProductPrinter: data file %s is not the product's",
+               info->pDataFile != nullptr ? info->pDataFile : u"(none)");
     }
   }
   std::free(buffer);
@@ -49,12 +56,17 @@ bool CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
 }  // namespace
 
 // A printer is the product's when its driver's data file says so.
-bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath) {
+bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
+                      const char16_t* logConfigFile) {
   if (dataFilePath != nullptr) dataFilePath[0] = 0;  // no stale path from an earlier call
   if (printerName == nullptr || printerName[0] == 0) return false;
   plat::Handle printer = nullptr;
-  if (!plat::OpenPrinterW(printerName, &printer)) return false;
-  const bool isProduct = CheckDriver(printer, dataFilePath);
+  if (!plat::OpenPrinterW(printerName, &printer)) {
+    LogPrint(logConfigFile, u"IsProductPrinter(%s): OpenPrinterW failed, error %u", printerName,
+             plat::GetLastError());
+    return false;
+  }
+  const bool isProduct = CheckDriver(printer, dataFilePath, logConfigFile);
   plat::ClosePrinter(printer);
   return isProduct;
 }

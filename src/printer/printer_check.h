@@ -7,8 +7,10 @@
 // True when the printer's driver data file name holds the product marker
 // "qxfax". dataFilePath (kTextCapacity, optional) receives the data file's
 // full path whenever the driver could be read, whatever the verdict, and is
-// emptied otherwise.
-bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath);
+// emptied otherwise. A failed spooler call or a foreign data file is logged
+// through logConfigFile's eventlog section, when given.
+bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
+                      const char16_t* logConfigFile = nullptr);
 // True when a local or connected printer has this name (lstrcmpiW).
 bool IsPrinterListed(const char16_t* printerName);
 

@@ -1,10 +1,12 @@
 // The record of one run, handed to every setting handler: the printer the
 // run works on, its settings record, whether the record is saved after the
-// handler, the files it could not read, and the report of what the run did.
+// handler, the files it could not read, the run lock, and the report of
+// what the run did.
 #pragma once
 
 #include "store/settings_record.h"
 #include "util/read_guard.h"
+#include "util/run_lock.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
@@ -27,6 +29,8 @@ struct Run {
   // The printer's files that are there but could not be read by the load;
   // the save leaves them as they are.
   UnreadableFiles unreadable;
+  // The machine-wide run lock, held by a run that changes anything.
+  RunLock lock;
   RunReport report;
 };
 

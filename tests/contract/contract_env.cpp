@@ -2,13 +2,19 @@
 // raw file access and the Windows/Wine difference marker.
 #include "contract_env.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/machine.h"
 #include "platform/platform.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 #endif
@@ -18,16 +24,21 @@ namespace {
 
 #ifndef _WIN32
 // On Linux every contract test runs on one emulated machine in a temporary
-// root, made before main and removed at exit.
+// root, made before main and removed at exit. A child test works on its
+// parent's machine.
+constexpr const char* kChildFlag = "OVRIX_CONTRACT_CHILD";
+
 struct EmulatedRoot {
   std::string path;
   EmulatedRoot() {
+    if (std::getenv(kChildFlag) != nullptr) return;
     char pattern[] = "/tmp/ovrix-contract-XXXXXX";
     if (mkdtemp(pattern) == nullptr) std::abort();
     path = pattern;
     setenv("OVRIXEMU_ROOT", path.c_str(), 1);
   }
   ~EmulatedRoot() {
+    if (path.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }
@@ -114,6 +125,65 @@ bool FileExists(const std::u16string& path) {
   return attributes != plat::kInvalidFileAttributes &&
          (attributes & plat::kFileAttributeDirectory) == 0;
 }
+
+#ifdef _WIN32
+bool StartChildTest(const char* testName, const char* variable, const char* value,
+                    ChildTest* child) {
+  wchar_t program[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, program, MAX_PATH) == 0) return false;
+  std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --gtest_also_run_disabled_tests --gtest_filter=";
+  for (const char* c = testName; *c != 0; ++c) commandLine.push_back(static_cast<wchar_t>(*c));
+  SetEnvironmentVariableA(variable, value);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                      nullptr, nullptr, &startup, &process) != FALSE;
+  SetEnvironmentVariableA(variable, nullptr);
+  if (!started) return false;
+  CloseHandle(process.hThread);
+  child->id = reinterpret_cast<intptr_t>(process.hProcess);
+  return true;
+}
+
+int WaitChildTest(ChildTest* child) {
+  if (child->id == -1) return -1;
+  HANDLE process = reinterpret_cast<HANDLE>(child->id);
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  child->id = -1;
+  return ended ? static_cast<int>(code) : -1;
+}
+#else
+bool StartChildTest(const char* testName, const char* variable, const char* value,
+                    ChildTest* child) {
+  const std::string filter = std::string("--gtest_filter=") + testName;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    setenv(kChildFlag, "1", 1);
+    setenv(variable, value, 1);
+    execl("/proc/self/exe", "contract_tests", "--gtest_also_run_disabled_tests", filter.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  child->id = pid;
+  return true;
+}
+
+int WaitChildTest(ChildTest* child) {
+  if (child->id == -1) return -1;
+  int status = 0;
+  const pid_t pid = static_cast<pid_t>(child->id);
+  child->id = -1;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 bool UnderWine() {
   const char* flag = std::getenv("OVRIX_UNDER_WINE");

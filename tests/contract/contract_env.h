@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <cstdint>
 #include <string>
 
 namespace contract {
@@ -22,6 +23,17 @@ bool WriteBytes(const std::u16string& path, const std::string& bytes);
 // The file's bytes; empty when it cannot be read. *exists tells them apart.
 std::string ReadBytes(const std::u16string& path, bool* exists = nullptr);
 bool FileExists(const std::u16string& path);
+
+// A copy of this test program that runs one test (disabled ones included)
+// on the same machine, with one environment variable set for it: for the
+// cases that need another process, such as one that dies holding a mutex.
+struct ChildTest {
+  intptr_t id = -1;  // the process id on Linux, the process handle on Windows
+};
+bool StartChildTest(const char* testName, const char* variable, const char* value,
+                    ChildTest* child);
+// Waits for the child to end; its exit code, or -1 when it cannot be had.
+int WaitChildTest(ChildTest* child);
 
 // True when the tests run under Wine (the Wine runner sets OVRIX_UNDER_WINE=1).
 bool UnderWine();

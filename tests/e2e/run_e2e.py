@@ -615,6 +615,15 @@ def run_case(backend, case):
         backend.finish_case()
 
 
+def print_summary(passed, failed, skipped):
+    """Prints the closing line and returns the exit code."""
+    summary = "%d passed, %d failed" % (passed, failed)
+    if skipped:
+        summary += ", %d skipped" % skipped
+    print(summary)
+    return 0 if failed == 0 else 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--backend", choices=("linux", "wine"), required=True)
@@ -672,11 +681,7 @@ def main():
         backend.stop()
     print("e2e on %s: %.1f s, %d program starts taking %.1f s" % (
         backend.name, time.monotonic() - started, Backend.calls, Backend.call_seconds))
-    summary = "%d passed, %d failed" % (passed, failed)
-    if skipped:
-        summary += ", %d skipped" % skipped
-    print(summary)
-    return 0 if failed == 0 else 1
+    return print_summary(passed, failed, skipped)
 
 
 if __name__ == "__main__":

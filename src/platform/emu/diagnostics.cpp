@@ -1,4 +1,4 @@
-// Debugger output and local time on the emulated machine.
+// Debugger output, local time and sleeping on the emulated machine.
 //
 // OutputDebugStringW appends the text as a UTF-8 line to the host file named
 // by $OVRIXEMU_DEBUG_LOG and does nothing without it (the tool prints
@@ -91,7 +91,8 @@ void plat::GetLocalTime(SystemTime* time) {
 }
 
 void plat::Sleep(uint32_t milliseconds) {
-  timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  timespec pause{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }

@@ -127,6 +127,10 @@ bool HeldForReading(const std::string& hostPath);
 void ForgetSharingProbe(const std::string& hostPath);
 void ForgetSharingProbes();
 
+// Closes a handle made by CreateMutexW (sync.cpp); false, with no error
+// set, when the handle is not one.
+bool CloseSyncHandle(plat::Handle handle);
+
 // UTF-8 <-> UTF-16 for host-side names and texts. Unpaired surrogates and
 // malformed UTF-8 become U+FFFD.
 std::string ToUtf8(const char16_t* text);

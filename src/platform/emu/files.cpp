@@ -421,7 +421,7 @@ uint32_t plat::GetFileSize(Handle handle, uint32_t* high) {
 
 bool plat::CloseHandle(Handle handle) {
   emu::OpenFile* file = emu::FromHandle(handle);
-  if (file == nullptr) return Fail(kErrorInvalidHandle);
+  if (file == nullptr) return emu::CloseSyncHandle(handle) || Fail(kErrorInvalidHandle);
   const int fd = file->fd;
   file->fd = -1;
   if (emu::g_host.close(fd) != 0 && errno != EINTR) return FailFromErrno("");

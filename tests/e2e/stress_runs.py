@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""Stress runs of ovrixcfg against one build, on the machines of run_e2e.py.
+
+    stress_runs.py together --backend linux --build build/linux [--rounds N]
+    stress_runs.py exits    --backend wine  --build build/windows [--runs N]
+
+together: rounds of 20 runs started at once on the product printer, each
+setting a different key (plain keys of several files and of one file, a
+direct write, event and message keys, the e-mail, watermark and redirection
+feature keys, a description-file key). After each round every run must have
+exited 0, every change must be there, and every settings and feature file
+must be well-formed UTF-16 with no temporary file left beside it.
+
+exits: runs one after another, each an assignment to the product printer,
+with the diagnostic log on; every exit code other than 0 is reported with
+its run number, the run's standard error and the log lines it left.
+
+Each prints its figures and closes with "N passed, N failed" (a round or a
+run each). Sizes: see the README ("Stress runs").
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import run_e2e  # noqa: E402
+import cases as table  # noqa: E402
+import gpd_cases  # noqa: E402
+
+FOLDER = table.printer_folder(table.QX)
+
+# (assignment, file in the printer folder or the description file, section, key, value)
+TOGETHER = [
+    ("image.qfactor=37", "image.ini", "image", "qfactor", "37"),
+    ("image.color2bwthreshold=111", "image.ini", "image", "color2bwthreshold", "111"),
+    ("tiff-fax.lineheight=17", "image.ini", "tiff-fax", "lineheight", "17"),
+    ("tiff-fax.software=Stress Soft", "image.ini", "tiff-fax", "software", "Stress Soft"),
+    ("save.filenameindex=4242", "save.ini", "save", "filenameindex", "4242"),
+    ("save.popupdialog=2", "save.ini", "save", "popupdialog", "2"),
+    ("general.startsubdlgindex=5", "general.ini", "general", "startsubdlgindex", "5"),
+    ("general.sentinelfile=stress.txt", "general.ini", "general", "sentinelfile", "stress.txt"),
+    ("general.hideui=save image", "general.ini", "general", "hideui", "save image"),
+    ("docuname.unwantedstrings=Stress", "docuname.ini", "docuname", "unwantedstrings", "Stress"),
+    ("event.startdoc=stress start", "event.ini", "event", "startdoc", "stress start"),
+    ("event.enddoc=stress end", "event.ini", "event", "enddoc", "stress end"),
+    ("message.apptitle=Stress Title", "message.ini", "message", "apptitle", "Stress Title"),
+    ("message.msgname=Stress Name", "message.ini", "message", "msgname", "Stress Name"),
+    ("email.servername=smtp.stress.example", "email.ini", "email", "servername", "smtp.stress.example"),
+    ("email.subject=Stress Subject", "email.ini", "email", "subject", "Stress Subject"),
+    ("watermark.watermark_1.watermark=STRESS", "watermark.ini", "watermark_1", "watermark", "STRESS"),
+    ("watermark.watermark_2.font=Stress Sans", "watermark.ini", "watermark_2", "font", "Stress Sans"),
+    ("printerredirection.printer_1.name=" + table.PLAIN, "printerredirection.ini", "printer_1",
+     "name", table.PLAIN),
+    ("gpd.dpi=200x200;200x100:200x200", None, None, None, gpd_cases.RES % (200, 100)),
+]
+assert len(TOGETHER) == 20
+EXIT_ASSIGNMENT = "image.qfactor=55"
+# The exits mode turns the diagnostic log on, to show why a run failed.
+INSTALL = "%PROGRAMFILES%\\" + table.PRODUCT
+LOG_FILE = "C:\\Program Files\\" + table.PRODUCT + "\\stress-log.txt"
+LOG_CONFIG = ("[eventlog]\r\nlogfile=" + LOG_FILE + "\r\nenable=1\r\n").encode("ascii")
+
+
+def decode(data):
+    if data.startswith(b"\xff\xfe"):
+        return data[2:].decode("utf-16-le")
+    raise ValueError("no UTF-16LE byte-order mark")
+
+
+def parse_ini(text):
+    """{section: {key: value}} in lower case; raises ValueError on a line
+    that is neither blank, a comment, a section nor key=value."""
+    sections, current = {}, None
+    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
+        stripped = line.strip()
+        if not stripped or stripped.startswith(";"):
+            continue
+        if stripped.startswith("[") and stripped.endswith("]"):
+            current = sections.setdefault(stripped[1:-1].lower(), {})
+        elif "=" in stripped and current is not None:
+            key, value = stripped.split("=", 1)
+            current[key.strip().lower()] = value.strip()
+        else:
+            raise ValueError("line %d is torn: %r" % (number, line[:60]))
+    return sections
+
+
+def check_round(backend):
+    """Failures of the files after a round."""
+    failures = []
+    folder = backend.host(FOLDER)
+    parsed = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if not name.lower().endswith(".ini"):
+            if name.lower() not in ("emailbody.txt", "sentineltemplate.txt"):
+                failures.append("left in the printer folder: %s" % name)
+            continue
+        try:
+            parsed[name.lower()] = parse_ini(decode(open(path, "rb").read()))
+        except ValueError as error:
+            failures.append("%s: %s" % (name, error))
+    description = open(backend.host(table.QX_DESCRIPTION), "rb").read().decode("latin-1")
+    for assignment, file, section, key, value in TOGETHER:
+        if file is None:
+            if value not in description:
+                failures.append("lost %s" % assignment)
+            continue
+        got = parsed.get(file, {}).get(section, {}).get(key)
+        if got != value:
+            failures.append("lost %s (%s [%s] %s=%r)" % (assignment, file, section, key, got))
+    return failures
+
+
+def start_all(backend, assignments):
+    procs = []
+    for assignment in assignments:
+        procs.append(subprocess.Popen(backend.tool_command([table.QX, assignment]), env=backend.env,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    codes = []
+    for proc in procs:
+        try:
+            codes.append(proc.wait(timeout=run_e2e.TIMEOUT * 3))
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            codes.append("timeout")
+    return codes
+
+
+def together(backend, rounds):
+    case = {"name": "together", "prep": [], "files": {}, "product": table.PRODUCT}
+    passed = failed = lost = 0
+    for number in range(1, rounds + 1):
+        # Under Wine: the printer folders go, and the driver comes again
+        # with its original description file.
+        backend.dirty_printers = True
+        backend.prepare(case)
+        try:
+            codes = start_all(backend, [row[0] for row in TOGETHER])
+            failures = ["%s exited %s" % (row[0], code)
+                        for row, code in zip(TOGETHER, codes) if code != 0]
+            failures += check_round(backend)
+        finally:
+            backend.finish_case()
+        lost += sum(1 for f in failures if f.startswith("lost "))
+        if failures:
+            failed += 1
+            print("FAIL round %d: %s" % (number, "; ".join(failures)))
+        else:
+            passed += 1
+            print("ok   round %d" % number)
+        sys.stdout.flush()
+    print("together on %s: %d rounds of %d runs, %d changes lost" % (
+        backend.name, rounds, len(TOGETHER), lost))
+    return passed, failed
+
+
+STDERR_LINES = 60  # of a failed run, the last ones shown
+
+
+def new_log_lines(backend, seen):
+    """The diagnostic log's lines after the first seen ones."""
+    try:
+        lines = decode(open(backend.host(LOG_FILE), "rb").read()).splitlines()
+    except (OSError, ValueError):
+        return []
+    return lines[seen:]
+
+
+def reinstall_product_printer(backend):
+    """Removes the product printer and installs it again, as the end-to-end
+    runner does between cases."""
+    backend.run_emu("remove-printer", table.QX, check=False)
+    backend.add_printer(table.QX, "qxfax.gpd", {})
+    backend.run_emu("default", table.QX)
+
+
+def exits(backend, runs, reinstall_every=0, tolerate=0):
+    """Passed, failed and tolerated runs. A failed run that left no line in
+    the diagnostic log had no spooler call of the printer check fail and
+    judged no printer not the product's; up to
+    `tolerate` of those are reported and counted apart (see
+    tests/wine/README.md, "Occasional failed starts")."""
+    case = {"name": "exits", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
+            "files": {}, "product": table.PRODUCT}
+    backend.prepare(case)
+    seen = 0
+    counts = {}
+    passed = failed = tolerated = 0
+    started = time.monotonic()
+    try:
+        for number in range(1, runs + 1):
+            if reinstall_every and number % reinstall_every == 0:
+                reinstall_product_printer(backend)
+            proc = backend.timed_run(backend.tool_command([table.QX, EXIT_ASSIGNMENT]))
+            code = proc.returncode
+            counts[code] = counts.get(code, 0) + 1
+            log = new_log_lines(backend, seen)
+            seen += len(log)
+            if code == 0:
+                passed += 1
+            elif not log and tolerated < tolerate:
+                tolerated += 1
+                print("note run %d: exit code %d without a diagnostic log line (tolerated)" % (
+                    number, code))
+            else:
+                failed += 1
+                print("FAIL run %d: exit code %d" % (number, code))
+            if code != 0:
+                for line in proc.stderr.decode("utf-8", "replace").splitlines()[-STDERR_LINES:]:
+                    print("  stderr of run %d: %s" % (number, line))
+            for line in log:
+                print("  log after run %d: %s" % (number, line))
+            sys.stdout.flush()
+    finally:
+        backend.finish_case()
+    print("exits on %s: %d runs in %.1f s, exit codes %s" % (
+        backend.name, runs, time.monotonic() - started,
+        ", ".join("%s: %d" % kv for kv in sorted(counts.items()))))
+    return passed, failed, tolerated
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("mode", choices=("together", "exits"))
+    parser.add_argument("--backend", choices=("linux", "wine"), required=True)
+    parser.add_argument("--build", required=True, help="build folder holding ovrixcfg and ovrixemu")
+    parser.add_argument("--tool", help="the tool (default: BUILD/ovrixcfg[.exe])")
+    parser.add_argument("--emu", help="the setup program (default: BUILD/ovrixemu[.exe])")
+    parser.add_argument("--prefix", help="Wine prefix (default: BUILD/e2e-wineprefix)")
+    parser.add_argument("--rounds", type=int, default=3, help="rounds of the together mode")
+    parser.add_argument("--runs", type=int, default=1000, help="runs of the exits mode")
+    parser.add_argument("--wine-debug", metavar="CHANNELS",
+                        help="WINEDEBUG of the runs (a failed run shows its standard error)")
+    parser.add_argument("--tolerate", type=int, default=0, metavar="N",
+                        help="exits mode: runs failing without a diagnostic log line that "
+                             "are reported as skipped instead of failed")
+    parser.add_argument("--reinstall-every", type=int, default=0, metavar="N",
+                        help="exits mode: install the product printer anew before every Nth run")
+    args = parser.parse_args()
+
+    backend = run_e2e.make_backend(args)
+    if args.wine_debug and args.backend == "wine":
+        backend.env["WINEDEBUG"] = args.wine_debug
+    if isinstance(backend, run_e2e.WineBackend):
+        backend.rows = [{"prep": [("file", INSTALL + "\\configure.ini", b"")], "files": {},
+                         "product": table.PRODUCT}]
+    passed = failed = skipped = 0
+    try:
+        backend.start()
+        if args.mode == "together":
+            passed, failed = together(backend, args.rounds)
+        else:
+            passed, failed, skipped = exits(backend, args.runs, args.reinstall_every, args.tolerate)
+    except (run_e2e.SetupError, OSError) as error:
+        print("FAIL machine setup: %s" % error)
+        failed += 1
+    finally:
+        backend.stop()
+    return run_e2e.print_summary(passed, failed, skipped)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
