@@ -32,7 +32,6 @@ void WriteGeneralKey(Run& run, const char16_t* key, const char16_t* value) {
   WriteSettingText(kGeneralSection, key, value, path);
 }
 
-
 }  // namespace
 
 void HandleHideUi(Run& run, int32_t, const char16_t* value) {

@@ -87,7 +87,6 @@ void RecallPrinter(char16_t* printerName) {
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
-  plat::GetPrivateProfileStringW(kMemorySection, kMemoryKey, u"", printerName, kTextCapacity,
-                                 path);
+  plat::GetPrivateProfileStringW(kMemorySection, kMemoryKey, u"", printerName, kTextCapacity, path);
   printerName[kTextCapacity - 1] = 0;
 }

@@ -31,16 +31,23 @@ constexpr int32_t kHighestNumber = 10;  // numbered keys run from 1 to 10
 using R = SettingsRecord;
 
 // Conversion kinds, one handler maker each (field_handlers.h).
-template <auto F> constexpr SettingHandler Int = SetInteger<F>;
-template <auto F> constexpr SettingHandler Byte = SetLowByte<F>;
-template <auto F> constexpr SettingHandler Text = SetText<F>;
-template <auto F> constexpr SettingHandler Decimal = SetDecimal<F>;
-template <auto F> constexpr SettingHandler Recent = SetRecentValue<F>;
+template <auto F>
+constexpr SettingHandler Int = SetInteger<F>;
+template <auto F>
+constexpr SettingHandler Byte = SetLowByte<F>;
+template <auto F>
+constexpr SettingHandler Text = SetText<F>;
+template <auto F>
+constexpr SettingHandler Decimal = SetDecimal<F>;
+template <auto F>
+constexpr SettingHandler Recent = SetRecentValue<F>;
 
 // E-mail keys: load the e-mail record, change one field, write it at once.
 using E = EmailRecord;
-template <auto F> constexpr SettingHandler EmailInt = SetEmailInteger<F>;
-template <auto F> constexpr SettingHandler EmailText = SetEmailText<F>;
+template <auto F>
+constexpr SettingHandler EmailInt = SetEmailInteger<F>;
+template <auto F>
+constexpr SettingHandler EmailText = SetEmailText<F>;
 
 // Every key a command line may assign, in matching order: the first row whose
 // key or second name equals the key (without regard to case) wins.

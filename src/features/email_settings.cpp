@@ -16,8 +16,8 @@
 #include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
-#include "util/read_guard.h"
 #include "util/log.h"
+#include "util/read_guard.h"
 #include "util/text_encoding.h"
 
 // The message text is used and written as it lies in memory: UTF-16LE.
@@ -136,8 +136,8 @@ void SetDefaults(EmailRecord* record) {
 void ReadKeys(EmailRecord* record, const char16_t* path) {
   for (const EmailKey& row : kEmailKeys) {
     if (row.kind == Kind::kInteger) {
-      record->*row.integer =
-          static_cast<int32_t>(plat::GetPrivateProfileIntW(kSection, row.key, row.defaultValue, path));
+      record->*row.integer = static_cast<int32_t>(
+          plat::GetPrivateProfileIntW(kSection, row.key, row.defaultValue, path));
       continue;
     }
     char16_t* field = record->*row.text;
@@ -172,15 +172,16 @@ void ApplyRules(EmailRecord* r) {
 
 // count bytes of 8-bit text in a code page, converted into out (room for
 // count units); the body stays absent when they do not convert.
-void ConvertBody(EmailRecord* record, uint32_t codePage, const unsigned char* bytes,
-                 uint32_t count, char16_t* out) {
+void ConvertBody(EmailRecord* record, uint32_t codePage, const unsigned char* bytes, uint32_t count,
+                 char16_t* out) {
   if (count == 0) {
     record->body = out;
     return;
   }
   if (count > INT_MAX) return;
-  const int units = plat::MultiByteToWideChar(codePage, reinterpret_cast<const char*>(bytes),
-                                              static_cast<int>(count), out, static_cast<int>(count));
+  const int units =
+      plat::MultiByteToWideChar(codePage, reinterpret_cast<const char*>(bytes),
+                                static_cast<int>(count), out, static_cast<int>(count));
   if (units <= 0) return;
   record->body = out;
   record->bodyLength = static_cast<size_t>(units);
@@ -199,15 +200,9 @@ void DecodeBody(EmailRecord* record, unsigned char* raw, uint32_t size, bool roo
     case TextEncoding::kUtf8:
       ConvertBody(record, plat::kCpUtf8, raw + 3, size - 3, converted);
       return;
-    case TextEncoding::kUtf16Be:
-      SwapBytePairs(raw + 2, uint64_t{size} - 2);
-      break;
-    case TextEncoding::kUtf16Le:
-      record->bodyFileIsUtf16Le = size % 2 == 0;
-      break;
-    case TextEncoding::kAnsi:
-      ConvertBody(record, plat::kCpAcp, raw, size, converted);
-      return;
+    case TextEncoding::kUtf16Be: SwapBytePairs(raw + 2, uint64_t{size} - 2); break;
+    case TextEncoding::kUtf16Le: record->bodyFileIsUtf16Le = size % 2 == 0; break;
+    case TextEncoding::kAnsi: ConvertBody(record, plat::kCpAcp, raw, size, converted); return;
   }
   record->body = reinterpret_cast<const char16_t*>(raw + 2);
   record->bodyLength = (size - 1) / 2;
@@ -281,8 +276,8 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
 // is written, so that texts outside the ANSI code page (a subject, a display
 // name, an address) are stored as given instead of as question marks; an
 // existing file keeps its encoding.
-void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record,
-                       const char16_t* body, size_t bodyLength) {
+void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
+                       size_t bodyLength) {
   if (body != nullptr) WriteEmailBody(printerName, body, bodyLength);
   TextBuffer path;
   GetPrinterFilePath(printerName, kEmailFile, path);

@@ -65,8 +65,8 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName);
 // that the tool writes, in their order, into a file made as UTF-16LE when it
 // is missing. A password whose stored form would not fit is not written
 // (the stored one stays) and is reported.
-void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record,
-                       const char16_t* body, size_t bodyLength);
+void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
+                       size_t bodyLength);
 // Replaces emailbody.txt with FF FE and the text in UTF-16LE (no terminator).
 void WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength);
 void ReleaseEmailSettings(EmailRecord* record);

@@ -76,8 +76,8 @@ bool ScramblePassword(const char16_t* plain, char16_t* stored) {
       group = (group << 8) | (k < inGroup ? ScrambledByte(plain, i + k) : 0u);
     }
     for (size_t k = 0; k < 4; ++k) {
-      stored[at++] = k <= inGroup ? static_cast<char16_t>(kAlphabet[(group >> (18 - 6 * k)) & 63])
-                                  : u'=';
+      stored[at++] =
+          k <= inGroup ? static_cast<char16_t>(kAlphabet[(group >> (18 - 6 * k)) & 63]) : u'=';
     }
   }
   stored[at] = 0;
@@ -90,8 +90,7 @@ void UnscramblePassword(const char16_t* stored, char16_t* plain) {
   plain[0] = 0;
   if (stored == nullptr) return;
   char ansi[kAnsiCapacity] = {};
-  const int converted =
-      plat::WideCharToMultiByte(plat::kCpAcp, stored, -1, ansi, kAnsiCapacity);
+  const int converted = plat::WideCharToMultiByte(plat::kCpAcp, stored, -1, ansi, kAnsiCapacity);
   if (converted <= 0 || !IsScrambled(ansi)) {
     CopyBounded(plain, kTextCapacity, stored);
     return;

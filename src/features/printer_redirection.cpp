@@ -9,9 +9,9 @@
 #include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
-#include "util/read_guard.h"
 #include "util/log.h"
 #include "util/numbers.h"
+#include "util/read_guard.h"
 
 namespace {
 

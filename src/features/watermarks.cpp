@@ -12,8 +12,8 @@
 #include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
-#include "util/read_guard.h"
 #include "util/numbers.h"
+#include "util/read_guard.h"
 
 namespace {
 
@@ -104,9 +104,7 @@ void ReadEntry(const char16_t* section, const char16_t* path, WatermarkEntry* en
         entry->*key.integer = static_cast<int32_t>(
             plat::GetPrivateProfileIntW(section, key.name, key.missingKeyValue, path));
         break;
-      case KeyKind::kText:
-        ReadTrimmedText(section, key.name, path, entry->*key.text);
-        break;
+      case KeyKind::kText: ReadTrimmedText(section, key.name, path, entry->*key.text); break;
       case KeyKind::kStyle:
         ReadTrimmedText(section, key.name, path, text);
         ParseWatermarkStyle(text, entry);
@@ -127,9 +125,7 @@ void WriteEntry(const char16_t* section, const char16_t* path, const WatermarkEn
       case KeyKind::kInteger:
         WriteProfileInteger(section, key.name, entry.*key.integer, path);
         break;
-      case KeyKind::kText:
-        WriteSettingText(section, key.name, entry.*key.text, path);
-        break;
+      case KeyKind::kText: WriteSettingText(section, key.name, entry.*key.text, path); break;
       case KeyKind::kStyle:
         BuildWatermarkStyle(entry, text, kTextCapacity);
         WriteSettingText(section, key.name, text, path);

@@ -39,8 +39,8 @@ struct WatermarkList {
 };
 
 // The printer's list, in one heap block; nullptr when no memory can be had
-// or when watermark.ini is there but cannot be read. Without watermark.ini (or without a printer folder) every entry holds
-// the defaults of a missing file and no rule is applied; otherwise each
+// or when watermark.ini is there but cannot be read. Without watermark.ini (or without a printer
+// folder) every entry holds the defaults of a missing file and no rule is applied; otherwise each
 // entry is read from its section (defaults for missing keys) and brought
 // into range.
 WatermarkList* LoadWatermarks(const char16_t* printerName);

@@ -12,9 +12,10 @@ namespace plat {
 struct PrinterSetup {
   const char16_t* name;        // queue name
   const char16_t* driverName;  // driver name, shared by queues of one driver
-  const char16_t* dataFile;    // driver data file to install (a host path on Linux, a Windows path on Windows)
-  bool connection;             // a connection to a shared printer rather than a local queue
-  bool userDevMode;            // whether the per-user (level 9) device mode exists
+  const char16_t*
+      dataFile;     // driver data file to install (a host path on Linux, a Windows path on Windows)
+  bool connection;  // a connection to a shared printer rather than a local queue
+  bool userDevMode;  // whether the per-user (level 9) device mode exists
 };
 
 // Prepares an empty machine (idempotent). On Linux creates the emulated root.

@@ -127,8 +127,7 @@ bool MachineAddPrinter(const PrinterSetup& setup) {
   const std::u16string name = setup.name;
   if (!IsValidPrinterName(name, setup.connection)) return Fail(kErrorInvalidPrinterName);
   emu::SpoolerState state = emu::LoadSpooler();
-  if (emu::FindPrinter(state, setup.name) != nullptr)
-    return Fail(emu::kErrorPrinterAlreadyExists);
+  if (emu::FindPrinter(state, setup.name) != nullptr) return Fail(emu::kErrorPrinterAlreadyExists);
   std::u16string installed;
   if (!InstallDataFile(setup.dataFile, &installed)) return false;
   for (emu::SpoolPrinter& other : state.printers) {

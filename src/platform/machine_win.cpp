@@ -44,8 +44,7 @@ std::wstring DriverFolder() {
 // configure a queue: any module already installed will do. Wine puts its
 // PostScript driver there when it makes a prefix; Windows has the universal
 // printer driver there once any printer used it.
-bool FindDriverModules(const std::wstring& folder, const wchar_t** driver,
-                       const wchar_t** config) {
+bool FindDriverModules(const std::wstring& folder, const wchar_t** driver, const wchar_t** config) {
   struct Modules {
     const wchar_t* driver;
     const wchar_t* config;
@@ -88,9 +87,8 @@ bool InstallDriver(const char16_t* driverName, const char16_t* dataFile) {
   driver.pDriverPath = ReadOnly(driverModule);
   driver.pDataFile = fileName;
   driver.pConfigFile = ReadOnly(configModule);
-  const bool ok =
-      ::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver), APD_COPY_ALL_FILES) !=
-      FALSE;
+  const bool ok = ::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&driver),
+                                        APD_COPY_ALL_FILES) != FALSE;
   const DWORD error = ::GetLastError();
   ::DeleteFileW(staged.c_str());  // the spooler took its copy (Windows moves it away itself)
   return ok || Fail(error);
@@ -104,8 +102,8 @@ DEVMODEW DefaultDevMode(const char16_t* printerName) {
   dm.dmSpecVersion = DM_SPECVERSION;
   dm.dmDriverVersion = 0x0600;
   dm.dmSize = sizeof dm;
-  dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR |
-                DM_FORMNAME;
+  dm.dmFields =
+      DM_ORIENTATION | DM_PAPERSIZE | DM_PRINTQUALITY | DM_YRESOLUTION | DM_COLOR | DM_FORMNAME;
   dm.dmOrientation = DMORIENT_PORTRAIT;
   dm.dmPaperSize = DMPAPER_A4;
   dm.dmScale = 100;
@@ -194,8 +192,8 @@ bool MachineSetUninstallString(const char16_t* text) {
                                   KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS) return Fail(status);
   const DWORD bytes = static_cast<DWORD>((std::wcslen(W(text)) + 1) * sizeof(wchar_t));
-  status = ::RegSetValueExW(key, L"UninstallString", 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(text), bytes);
+  status = ::RegSetValueExW(key, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                            bytes);
   ::RegCloseKey(key);
   return status == ERROR_SUCCESS || Fail(status);
 }

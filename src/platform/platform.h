@@ -45,16 +45,15 @@ uint32_t GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t s
 
 // ---- profile (.ini) files ------------------------------------------------
 uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                  const char16_t* defaultValue, char16_t* out,
-                                  uint32_t size, const char16_t* file);
-uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
-                               int32_t defaultValue, const char16_t* file);
-uint32_t GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size,
-                                        const char16_t* file);
-uint32_t GetPrivateProfileSectionW(const char16_t* section, char16_t* out,
-                                   uint32_t size, const char16_t* file);
-bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                const char16_t* value, const char16_t* file);
+                                  const char16_t* defaultValue, char16_t* out, uint32_t size,
+                                  const char16_t* file);
+uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int32_t defaultValue,
+                               const char16_t* file);
+uint32_t GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file);
+uint32_t GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
+                                   const char16_t* file);
+bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
+                                const char16_t* file);
 
 // ---- files and folders ---------------------------------------------------
 constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFFu;
@@ -87,8 +86,8 @@ bool CreateDirectoryW(const char16_t* path);
 bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists);
 bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags);
 bool DeleteFileW(const char16_t* path);
-Handle CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
-                   uint32_t disposition, uint32_t attributes);
+Handle CreateFileW(const char16_t* path, uint32_t access, uint32_t share, uint32_t disposition,
+                   uint32_t attributes);
 bool ReadFile(Handle file, void* buffer, uint32_t count, uint32_t* read);
 bool WriteFile(Handle file, const void* buffer, uint32_t count, uint32_t* written);
 bool SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, uint32_t method);
@@ -120,8 +119,8 @@ enum class RegRoot { LocalMachine, CurrentUser };
 // Reads a string value (REG_SZ or REG_EXPAND_SZ, unexpanded). *bytes holds
 // the buffer size in bytes and receives the size used, terminator included.
 // Returns a Win32 error code: 0, kErrorFileNotFound, kErrorMoreData.
-int32_t RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t* valueName,
-                     char16_t* out, uint32_t* bytes);
+int32_t RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t* valueName, char16_t* out,
+                     uint32_t* bytes);
 
 // ---- print spooler -------------------------------------------------------
 // Records laid out exactly like their Win32 counterparts, so that the Windows
@@ -227,8 +226,8 @@ struct RectL {
 struct FormInfo1W {
   uint32_t Flags;  // kFormUser, kFormBuiltin, kFormPrinter
   char16_t* pName;
-  SizeL Size;            // thousandths of a millimetre
-  RectL ImageableArea;   // thousandths of a millimetre
+  SizeL Size;           // thousandths of a millimetre
+  RectL ImageableArea;  // thousandths of a millimetre
 };
 constexpr uint32_t kFormUser = 0;
 constexpr uint32_t kFormBuiltin = 1;
@@ -258,13 +257,12 @@ bool OpenPrinterW(const char16_t* printerName, Handle* printer,
 bool ClosePrinter(Handle printer);
 // Level 3 only, default environment. Buffers receive the record followed by
 // its strings; *needed receives the size the call needs.
-bool GetPrinterDriverW(Handle printer, uint32_t level, uint8_t* buffer,
-                       uint32_t size, uint32_t* needed);
-bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t size,
-                   uint32_t* needed, uint32_t* returned);
+bool GetPrinterDriverW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
+                       uint32_t* needed);
+bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed,
+                   uint32_t* returned);
 // Levels 2, 8 and 9 (GetPrinterW); 8 and 9 (SetPrinterW, command 0).
-bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
-                 uint32_t* needed);
+bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed);
 bool SetPrinterW(Handle printer, uint32_t level, const uint8_t* info);
 bool AddFormW(Handle printer, const FormInfo1W* form);
 bool DeleteFormW(Handle printer, const char16_t* formName);
@@ -280,10 +278,10 @@ constexpr uint32_t kCpUtf8 = 65001;
 // Both follow the Win32 contract: a length of -1 means "up to and including
 // the terminator"; a destination size of 0 asks for the size needed; flags 0,
 // default character '?'. Return the number of units written, 0 on failure.
-int WideCharToMultiByte(uint32_t codePage, const char16_t* text, int length,
-                        char* out, int outSize);
-int MultiByteToWideChar(uint32_t codePage, const char* text, int length,
-                        char16_t* out, int outSize);
+int WideCharToMultiByte(uint32_t codePage, const char16_t* text, int length, char* out,
+                        int outSize);
+int MultiByteToWideChar(uint32_t codePage, const char* text, int length, char16_t* out,
+                        int outSize);
 // Case-insensitive comparison the way lstrcmpiW compares names.
 int lstrcmpiW(const char16_t* a, const char16_t* b);
 

@@ -2,10 +2,10 @@
 // it is named after. char16_t and wchar_t are both UTF-16 here, so texts and
 // the spooler records pass through unchanged; the asserts below hold the
 // records to the layout of their Win32 counterparts.
-#include <windows.h>
 #include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstddef>
@@ -172,9 +172,7 @@ const wchar_t* W(const char16_t* text) { return reinterpret_cast<const wchar_t*>
 wchar_t* W(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
 // For the Win32 calls that take a non-const text they only read.
 wchar_t* ReadOnly(const char16_t* text) { return const_cast<wchar_t*>(W(text)); }
-BYTE* ReadOnly(const void* record) {
-  return const_cast<BYTE*>(static_cast<const BYTE*>(record));
-}
+BYTE* ReadOnly(const void* record) { return const_cast<BYTE*>(static_cast<const BYTE*>(record)); }
 
 HKEY RootKey(plat::RegRoot root) {
   return root == plat::RegRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -203,8 +201,8 @@ void plat::LocalFree(void* block) { ::LocalFree(block); }
 // ---- profile (.ini) files ------------------------------------------------
 
 uint32_t plat::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                        const char16_t* defaultValue, char16_t* out,
-                                        uint32_t size, const char16_t* file) {
+                                        const char16_t* defaultValue, char16_t* out, uint32_t size,
+                                        const char16_t* file) {
   return ::GetPrivateProfileStringW(W(section), W(key), W(defaultValue), W(out), size, W(file));
 }
 
@@ -213,8 +211,7 @@ uint32_t plat::GetPrivateProfileIntW(const char16_t* section, const char16_t* ke
   return ::GetPrivateProfileIntW(W(section), W(key), defaultValue, W(file));
 }
 
-uint32_t plat::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size,
-                                              const char16_t* file) {
+uint32_t plat::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file) {
   return ::GetPrivateProfileSectionNamesW(W(out), size, W(file));
 }
 
@@ -270,8 +267,7 @@ bool plat::WriteFile(Handle file, const void* buffer, uint32_t count, uint32_t* 
   return ok;
 }
 
-bool plat::SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition,
-                            uint32_t method) {
+bool plat::SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, uint32_t method) {
   LARGE_INTEGER move;
   move.QuadPart = distance;
   LARGE_INTEGER position;
@@ -330,14 +326,14 @@ int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t*
                            char16_t* out, uint32_t* bytes) {
   if (out != nullptr && bytes == nullptr) return ERROR_INVALID_PARAMETER;
   HKEY key = nullptr;
-  LONG status = ::RegOpenKeyExW(RootKey(root), W(subKey), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                                &key);
+  LONG status =
+      ::RegOpenKeyExW(RootKey(root), W(subKey), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
   if (status != ERROR_SUCCESS) return status;
   const DWORD offered = bytes != nullptr ? *bytes : 0;
   DWORD type = 0;
   DWORD size = out != nullptr ? offered : 0;
-  status = ::RegQueryValueExW(key, W(valueName), nullptr, &type, reinterpret_cast<BYTE*>(out),
-                              &size);
+  status =
+      ::RegQueryValueExW(key, W(valueName), nullptr, &type, reinterpret_cast<BYTE*>(out), &size);
   ::RegCloseKey(key);
   if (status != ERROR_SUCCESS && status != ERROR_MORE_DATA) return status;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_UNSUPPORTED_TYPE;

@@ -37,7 +37,9 @@ constexpr ResolutionPair kPrintQualityPairs[] = {
 };
 static_assert(std::size(kPrintQualityPairs) == 7);
 
-bool IsDefaultsLevel(uint32_t level) { return level == kPrinterWideDefaults || level == kUserDefaults; }
+bool IsDefaultsLevel(uint32_t level) {
+  return level == kPrinterWideDefaults || level == kUserDefaults;
+}
 
 // Opens with all rights. The user's own defaults need only use rights, so a
 // user who is no administrator still reaches them.

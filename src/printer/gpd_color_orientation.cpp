@@ -32,7 +32,7 @@ void WriteLines(Lines lines, GpdOutput* output) {
 }
 
 struct FeatureOption {
-  Words words;          // an include list or default text naming the option
+  Words words;  // an include list or default text naming the option
   const char* defaultLine;
   Lines block;
 };
@@ -44,8 +44,8 @@ struct TwoOptionFeature {
   FeatureOption second;
 };
 
-constexpr const char16_t* kEveryOption[] = {u"all", u"default", u"defaults", u"def", u"defs",
-                                            nullptr};
+constexpr const char16_t* kEveryOption[] = {u"all", u"default", u"defaults",
+                                            u"def", u"defs",    nullptr};
 
 // ---- ColorMode -------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include "printer/gpd_request.h"
 
 // include and defaultText may be nullptr (an absent default).
-void WriteColorModeFeature(const char16_t* include, const char16_t* defaultText,
-                           GpdOutput* output);
+void WriteColorModeFeature(const char16_t* include, const char16_t* defaultText, GpdOutput* output);
 void WriteOrientationFeature(const char16_t* include, const char16_t* defaultText,
                              GpdOutput* output);

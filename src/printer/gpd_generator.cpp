@@ -109,8 +109,7 @@ MasterUnits MasterUnitsFromTemplate(const char* bytes, size_t size) {
 // Writes the line with every occurrence of the exact pattern replaced, each
 // replacement made only while the line stays below kMarkerLineBound bytes;
 // the first that would not fit ends the replacing.
-void WriteReplaced(GpdOutput* output, LineView line, const char* pattern,
-                   const char* replacement) {
+void WriteReplaced(GpdOutput* output, LineView line, const char* pattern, const char* replacement) {
   const size_t patternLength = std::strlen(pattern);
   const size_t replacementLength = std::strlen(replacement);
   size_t length = line.length;

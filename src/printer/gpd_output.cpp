@@ -51,7 +51,8 @@ void Put(char* out, size_t capacity, size_t* length, const char* bytes, size_t c
 void PutDecimal(char* out, size_t capacity, size_t* length, int32_t number) {
   char digits[12];
   size_t at = sizeof digits;
-  uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+  uint32_t magnitude =
+      number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
   do {
     digits[--at] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

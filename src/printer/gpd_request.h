@@ -10,17 +10,17 @@
 // caller owns every text; the generator may point papersizeinclude and
 // defpapersize at buffers of its own while it runs and restores them.
 struct GeneratorRequest {
-  const char16_t* dstgpdfile = nullptr;        // the description file
-  char16_t* papersizeinclude = nullptr;        // present: regenerate PaperSize
+  const char16_t* dstgpdfile = nullptr;  // the description file
+  char16_t* papersizeinclude = nullptr;  // present: regenerate PaperSize
   char16_t* defpapersize = nullptr;
-  const char16_t* dpiinclude = nullptr;        // present: Resolution, units, PaperSize
+  const char16_t* dpiinclude = nullptr;  // present: Resolution, units, PaperSize
   const char16_t* defdpi = nullptr;
-  const char16_t* orientation = nullptr;       // present: regenerate Orientation
+  const char16_t* orientation = nullptr;  // present: regenerate Orientation
   const char16_t* deforientation = nullptr;
-  const char16_t* colormode = nullptr;         // present: regenerate ColorMode
+  const char16_t* colormode = nullptr;  // present: regenerate ColorMode
   const char16_t* defcolormode = nullptr;
-  const char16_t* printername = nullptr;       // the queue whose forms follow PaperSize
-  const char16_t* logConfigFile = nullptr;     // where a failed replacement is logged
+  const char16_t* printername = nullptr;    // the queue whose forms follow PaperSize
+  const char16_t* logConfigFile = nullptr;  // where a failed replacement is logged
 };
 
 // Units per inch in which the description file measures paper.

@@ -20,7 +20,7 @@ constexpr Resolution kStandardList[] = {
 constexpr size_t kStandardCount = sizeof kStandardList / sizeof kStandardList[0];
 
 constexpr Resolution kGroupA[] = {
-    {75, 75},   {100, 100}, {120, 120}, {150, 150}, {200, 100},   {200, 200},   {240, 240},
+    {75, 75},   {100, 100}, {120, 120}, {150, 150}, {200, 100}, {200, 200},   {240, 240},
     {300, 300}, {360, 360}, {400, 400}, {600, 600}, {720, 720}, {1200, 1200}, {2400, 2400},
 };
 constexpr Resolution kGroupB[] = {{204, 98}, {204, 196}};

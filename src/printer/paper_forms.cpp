@@ -12,8 +12,8 @@ namespace {
 // whole sheet.
 plat::FormInfo1W UserForm(const PaperEntry& entry) {
   const PaperPair size = FormSize(entry);
-  return plat::FormInfo1W{plat::kFormUser, const_cast<char16_t*>(entry.name), {size.x, size.y},
-                          {0, 0, size.x, size.y}};
+  return plat::FormInfo1W{
+      plat::kFormUser, const_cast<char16_t*>(entry.name), {size.x, size.y}, {0, 0, size.x, size.y}};
 }
 
 bool OpenNamedPrinter(const char16_t* printerName, plat::Handle* printer) {

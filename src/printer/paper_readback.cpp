@@ -93,7 +93,8 @@ void ReadBackPaperSelection(const char* templateBytes, size_t size, GeneratorReq
   while (reader.position < blockEnd.position && NextLine(&reader, &line)) {
     if (LineStartsWith(line, "*DefaultOption:")) {
       const int32_t index = NamedEntry(line);
-      if (index >= 0) CopyBounded(request->defpapersize, kTextCapacity, PaperCatalogue()[index].name);
+      if (index >= 0)
+        CopyBounded(request->defpapersize, kTextCapacity, PaperCatalogue()[index].name);
     } else if (LineStartsWith(line, "*Option: ")) {
       const int32_t index = NamedEntry(line);
       if (index >= 0) AppendName(&list, static_cast<size_t>(index));

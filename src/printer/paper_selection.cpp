@@ -116,8 +116,7 @@ PaperSelection SelectPapers(const char16_t* includeList) {
 size_t ChooseDefaultPaper(const char16_t* defaultText, const PaperSelection& selection) {
   const PaperEntry* catalogue = PaperCatalogue();
   size_t first = 0;
-  while (first < kPaperCatalogueSize &&
-         (!selection.included[first] || catalogue[first].formSize))
+  while (first < kPaperCatalogueSize && (!selection.included[first] || catalogue[first].formSize))
     ++first;
   if (defaultText != nullptr && defaultText[0] != 0) {
     const int32_t named = FindIncluded(defaultText, selection, true);

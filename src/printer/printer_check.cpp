@@ -36,8 +36,11 @@ bool CheckDriver(plat::Handle printer, char16_t* dataFilePath, const char16_t* l
   uint8_t* buffer = AllocateSpoolerBuffer(needed, kDriverExtraAllocated);
   if (buffer == nullptr) return false;
   bool isProduct = false;
-  const bool read = plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed);
-  if (!read) LogPrint(logConfigFile, u"IsProductPrinter: GetPrinterDriverW failed, error %u", plat::GetLastError());
+  const bool read =
+      plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed);
+  if (!read)
+    LogPrint(logConfigFile, u"IsProductPrinter: GetPrinterDriverW failed, error %u",
+             plat::GetLastError());
   if (read) {
     const auto* info = reinterpret_cast<const plat::DriverInfo3W*>(buffer);
     if (info->pDataFile != nullptr) {

@@ -9,20 +9,15 @@ namespace {
 using R = SettingsRecord;
 
 constexpr KeyRow kEventKeys[] = {
-    {"enable", Integer<&R::event_enable>},
-    {"startdoc", Text<&R::event_startdoc>},
-    {"enddoc", Text<&R::event_enddoc>},
-    {"startpage", Text<&R::event_startpage>},
-    {"endpage", Text<&R::event_endpage>},
-    {"cancelprint", Text<&R::event_cancelprint>},
+    {"enable", Integer<&R::event_enable>}, {"startdoc", Text<&R::event_startdoc>},
+    {"enddoc", Text<&R::event_enddoc>},    {"startpage", Text<&R::event_startpage>},
+    {"endpage", Text<&R::event_endpage>},  {"cancelprint", Text<&R::event_cancelprint>},
 };
 static_assert(HashesDistinct(kEventKeys));
 
 constexpr KeyRow kMessageKeys[] = {
-    {"enable", Integer<&R::message_enable>},
-    {"msgtype", Integer<&R::message_msgtype>},
-    {"msgpost", Integer<&R::message_msgpost>},
-    {"msgname", Text<&R::message_msgname>},
+    {"enable", Integer<&R::message_enable>},   {"msgtype", Integer<&R::message_msgtype>},
+    {"msgpost", Integer<&R::message_msgpost>}, {"msgname", Text<&R::message_msgname>},
     {"apptitle", Text<&R::message_apptitle>},
 };
 static_assert(HashesDistinct(kMessageKeys));

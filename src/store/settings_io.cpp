@@ -10,8 +10,8 @@
 #include "store/settings_readers.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
-#include "util/run_report.h"
 #include "util/read_guard.h"
+#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -62,7 +62,7 @@ static_assert(std::size(kLoadRows) == 14);
 
 struct SaveRow {
   const char16_t* file;
-  Reader read;   // nullptr: written on every save
+  Reader read;  // nullptr: written on every save
   Writer write;
 };
 
@@ -93,7 +93,8 @@ bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record
 
 // Each file is read with a guard held open over its reads; one that is
 // there but cannot be read still gives its defaults to the record.
-void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable) {
+void LoadSettings(const char16_t* printerName, SettingsRecord* record,
+                  UnreadableFiles* unreadable) {
   ClearSettings(record);
   for (const LoadRow& row : kLoadRows) {
     TextBuffer path;
@@ -103,7 +104,8 @@ void LoadSettings(const char16_t* printerName, SettingsRecord* record, Unreadabl
     const FileRead state = OpenReadGuard(path, &guard);
     row.read(path, record);
     CloseReadGuard(&guard);
-    if (state == FileRead::kUnreadable && unreadable != nullptr) MarkUnreadable(unreadable, row.file);
+    if (state == FileRead::kUnreadable && unreadable != nullptr)
+      MarkUnreadable(unreadable, row.file);
   }
   NormaliseSettings(record);
 }

@@ -108,8 +108,7 @@ constexpr KeyRow kFaxKeys[] = {
 static_assert(HashesDistinct(kImageKeys, kFaxKeys));
 
 // Image keys count in every section; fax keys only in section tiff-fax.
-void ImageEntry(R* record, std::optional<uint32_t> section, uint32_t key,
-                const char16_t* value) {
+void ImageEntry(R* record, std::optional<uint32_t> section, uint32_t key, const char16_t* value) {
   if (ApplyKey(kImageKeys, record, key, value)) return;
   if (section == HashName("tiff-fax")) ApplyKey(kFaxKeys, record, key, value);
 }
@@ -206,12 +205,9 @@ static_assert(HashesDistinct(kTextKeys));
 // ---- advimage.ini: keys by section ------------------------------------------------------
 
 constexpr KeyRow kCropKeys[] = {
-    {"enable", Integer<&R::crop_enable>},
-    {"originx", Integer<&R::crop_originx>},
-    {"originy", Integer<&R::crop_originy>},
-    {"dimx", Integer<&R::crop_dimx>},
-    {"dimy", Integer<&R::crop_dimy>},
-    {"unit", Low8<&R::crop_unit>},
+    {"enable", Integer<&R::crop_enable>},   {"originx", Integer<&R::crop_originx>},
+    {"originy", Integer<&R::crop_originy>}, {"dimx", Integer<&R::crop_dimx>},
+    {"dimy", Integer<&R::crop_dimy>},       {"unit", Low8<&R::crop_unit>},
 };
 constexpr KeyRow kScaleKeys[] = {
     {"enable", Integer<&R::scale_enable>},
@@ -220,10 +216,8 @@ constexpr KeyRow kScaleKeys[] = {
     {"vertical", Decimal<&R::scale_vertical>},
 };
 constexpr KeyRow kTrimKeys[] = {
-    {"enable", Integer<&R::trim_enable>},
-    {"left", Integer<&R::trim_left>},
-    {"right", Integer<&R::trim_right>},
-    {"top", Integer<&R::trim_top>},
+    {"enable", Integer<&R::trim_enable>}, {"left", Integer<&R::trim_left>},
+    {"right", Integer<&R::trim_right>},   {"top", Integer<&R::trim_top>},
     {"bottom", Integer<&R::trim_bottom>},
 };
 constexpr KeyRow kInvertKeys[] = {{"enable", Integer<&R::invert_enable>}};
@@ -246,12 +240,8 @@ struct SectionRow {
   uint32_t hash = HashName(name);
 };
 constexpr SectionRow kAdvimageSections[] = {
-    {"crop", kCropKeys},
-    {"scale", kScaleKeys},
-    {"trim", kTrimKeys},
-    {"invert", kInvertKeys},
-    {"transpose", kTransposeKeys},
-    {"rotate", kRotateKeys},
+    {"crop", kCropKeys},     {"scale", kScaleKeys},         {"trim", kTrimKeys},
+    {"invert", kInvertKeys}, {"transpose", kTransposeKeys}, {"rotate", kRotateKeys},
     {"flip", kFlipKeys},
 };
 static_assert(std::size(kAdvimageSections) == 7);
@@ -277,8 +267,7 @@ constexpr KeyRow kPaperKeys[] = {{"unit", Integer<&R::paper_unit>}};
 // ---- the readers ------------------------------------------------------------------------------
 
 void ReadSaveIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetSaveIniDefaults,
-                   AnySection<kSaveKeys>);
+  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetSaveIniDefaults, AnySection<kSaveKeys>);
 }
 
 void ReadImageIni(const char16_t* path, SettingsRecord* record) {
@@ -296,8 +285,7 @@ void ReadGeneralIni(const char16_t* path, SettingsRecord* record) {
 }
 
 void ReadAppIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAppIniDefaults,
-                   AnySection<kAppKeys>);
+  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAppIniDefaults, AnySection<kAppKeys>);
 }
 
 void ReadDocunameIni(const char16_t* path, SettingsRecord* record) {
@@ -306,18 +294,15 @@ void ReadDocunameIni(const char16_t* path, SettingsRecord* record) {
 }
 
 void ReadTextIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetTextIniDefaults,
-                   AnySection<kTextKeys>);
+  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetTextIniDefaults, AnySection<kTextKeys>);
 }
 
 void ReadAdvimageIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAdvimageIniDefaults,
-                   AdvimageEntry);
+  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAdvimageIniDefaults, AdvimageEntry);
 }
 
 void ReadPaperIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kNoSeeding, SetPaperIniDefaults,
-                   AnySection<kPaperKeys>);
+  ReadSettingsFile(path, record, Seeding::kNoSeeding, SetPaperIniDefaults, AnySection<kPaperKeys>);
 }
 
 void ReadEnableFlag(const char16_t* path, const char16_t* section, int32_t* field) {

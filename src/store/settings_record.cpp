@@ -16,13 +16,7 @@ struct FileFormatCode {
   int32_t recordCode;
 };
 constexpr FileFormatCode kFileFormatCodes[] = {
-    {0, 0},
-    {1, 1},
-    {2, 5},
-    {3, 3},
-    {4, 4},
-    {5, 2},
-    {6, 6},
+    {0, 0}, {1, 1}, {2, 5}, {3, 3}, {4, 4}, {5, 2}, {6, 6},
 };
 static_assert(std::size(kFileFormatCodes) == 7);
 
@@ -41,7 +35,7 @@ struct FieldRow {
 };
 
 #define FIELD(section_key, name, kind) \
-  {name, offsetof(SettingsRecord, section_key), sizeof(SettingsRecord::section_key), kind}
+  { name, offsetof(SettingsRecord, section_key), sizeof(SettingsRecord::section_key), kind }
 
 constexpr FieldKind N = FieldKind::kNumber;
 constexpr FieldKind T = FieldKind::kText;
@@ -200,11 +194,9 @@ bool FieldEqual(const FieldRow& row, const SettingsRecord& a, const SettingsReco
   const size_t capacity = row.size / sizeof(char16_t);
   const size_t length = row.kind == FieldKind::kText ? BoundedLength(leftText, capacity)
                                                      : RecentListLength(leftText, capacity);
-  const size_t otherLength = row.kind == FieldKind::kText
-                                 ? BoundedLength(rightText, capacity)
-                                 : RecentListLength(rightText, capacity);
-  return length == otherLength &&
-         std::memcmp(leftText, rightText, length * sizeof(char16_t)) == 0;
+  const size_t otherLength = row.kind == FieldKind::kText ? BoundedLength(rightText, capacity)
+                                                          : RecentListLength(rightText, capacity);
+  return length == otherLength && std::memcmp(leftText, rightText, length * sizeof(char16_t)) == 0;
 }
 
 }  // namespace

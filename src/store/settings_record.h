@@ -30,7 +30,7 @@ struct SettingsRecord {
   uint8_t general_opacity;
   uint8_t general_startdlgindex;
   uint8_t image_pagetype;
-  uint8_t image_compression;                        // 0 none, 1 G3, 2 G4, 3 PackBits, 4 Deflate, 5 JPEG, 6 LZW, 20 RLE8
+  uint8_t image_compression;  // 0 none, 1 G3, 2 G4, 3 PackBits, 4 Deflate, 5 JPEG, 6 LZW, 20 RLE8
   uint8_t image_rowsperstrip;
   uint8_t image_qfactor;
   int32_t image_fileformat;                         // record code, see FileCodeFromRecordCode
@@ -60,10 +60,10 @@ struct SettingsRecord {
   uint8_t crop_unit;
   int32_t application_enableapp;
   int32_t application_rundefaultapp;
-  char16_t application_name[kTextCapacity];         // read as at most 255 characters
-  char16_t application_parameters[kTextCapacity];   // read as at most 255 characters
+  char16_t application_name[kTextCapacity];        // read as at most 255 characters
+  char16_t application_parameters[kTextCapacity];  // read as at most 255 characters
   int32_t paper_unit;
-  char16_t text_file[kTextCapacity];                // read as at most 255 characters
+  char16_t text_file[kTextCapacity];  // read as at most 255 characters
   int32_t text_enabletextout;
   int32_t text_appending;
   int32_t text_prefixbom;
@@ -97,7 +97,7 @@ struct SettingsRecord {
   int32_t tiff_fax_t4options;
   int32_t tiff_fax_t6options;
   char16_t tiff_fax_software[kTextCapacity];
-  int32_t image_color2bwthreshold;                  // low 8 bits when read
+  int32_t image_color2bwthreshold;  // low 8 bits when read
   int32_t tiff_fax_invertphotometric;
   int32_t transpose_enable;
   int32_t rotate_enable;
@@ -106,8 +106,8 @@ struct SettingsRecord {
   uint32_t flip_type;
   int32_t watermark_enable;
   char16_t general_stsdialogpos[kStsDialogPosCapacity];
-  int32_t image_interleaved;                        // low 8 bits when read
-  int32_t image_jpgsubsampling;                     // low 8 bits when read
+  int32_t image_interleaved;     // low 8 bits when read
+  int32_t image_jpgsubsampling;  // low 8 bits when read
   char16_t general_sentinelfile[kTextCapacity];
   int32_t landscape_autorotate;
   int32_t landscape_angle;
@@ -123,10 +123,10 @@ struct SettingsRecord {
   char16_t event_endpage[kTextCapacity];
   char16_t event_cancelprint[kTextCapacity];
   int32_t email_enable;
-  int32_t general_zip;                              // low 8 bits when read
-  int32_t general_deletefiles;                      // low 8 bits when read
+  int32_t general_zip;          // low 8 bits when read
+  int32_t general_deletefiles;  // low 8 bits when read
   int32_t printerredirection_enable;
-  uint32_t general_hideui;                          // kHideUi* bits
+  uint32_t general_hideui;  // kHideUi* bits
   int32_t tiff_fax_adjustheight;
   int32_t tiff_fax_lineheight;
 };

@@ -10,7 +10,7 @@
 
 struct SettingsRecord;
 
-constexpr size_t kSectionNamesCapacity = 260;   // characters of the section list
+constexpr size_t kSectionNamesCapacity = 260;     // characters of the section list
 constexpr size_t kSectionEntriesCapacity = 1024;  // characters of one section
 
 // h = h * 33 + b over the bytes, each taken as a signed 8-bit value, wrapping
@@ -18,7 +18,8 @@ constexpr size_t kSectionEntriesCapacity = 1024;  // characters of one section
 constexpr uint32_t HashName(const char* name) {
   uint32_t hash = 0;
   for (; *name != 0; ++name) {
-    hash = hash * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*name)));
+    hash =
+        hash * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*name)));
   }
   return hash;
 }
@@ -35,8 +36,8 @@ bool SplitEntry(const char16_t* entry, char16_t* key, char16_t* value);
 
 // Called for each split entry in file order; section is the hash of the
 // section's name, when it has one.
-using EntryVisitor = void (*)(SettingsRecord* record, std::optional<uint32_t> section,
-                              uint32_t key, const char16_t* value);
+using EntryVisitor = void (*)(SettingsRecord* record, std::optional<uint32_t> section, uint32_t key,
+                              const char16_t* value);
 
 // Walks the sections of the file (as many as the 260-character name list
 // holds) and the entries of each (as many as 1024 characters hold), handing

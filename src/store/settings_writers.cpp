@@ -33,8 +33,7 @@ using FieldType = std::remove_cvref_t<decltype(std::declval<const R&>().*Field)>
 
 // The 32-bit value as signed decimal text (an unsigned 4294967280 gives -16).
 template <auto Field>
-void Integer(const R& record, const char16_t* section, const char16_t* key,
-             const char16_t* file) {
+void Integer(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
   static_assert(sizeof(FieldType<Field>) == sizeof(int32_t));
   WriteProfileInteger(section, key, static_cast<int32_t>(record.*Field), file);
 }
@@ -48,8 +47,7 @@ void Byte(const R& record, const char16_t* section, const char16_t* key, const c
 
 // Four decimals, at least seven characters: 2.5 gives " 2.5000".
 template <auto Field>
-void Decimal(const R& record, const char16_t* section, const char16_t* key,
-             const char16_t* file) {
+void Decimal(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
   TextBuffer text;
   FormatBounded(text, kTextCapacity, u"%7.4f", static_cast<double>(record.*Field));
   plat::WritePrivateProfileStringW(section, key, text, file);

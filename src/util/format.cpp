@@ -43,10 +43,10 @@ void PutAscii(Output* out, const char* text, size_t count) {
 
 // One conversion directive after the '%'.
 struct Directive {
-  bool left = false;   // '-'
-  bool zero = false;   // '0'
-  bool plus = false;   // '+'
-  bool space = false;  // ' '
+  bool left = false;       // '-'
+  bool zero = false;       // '0'
+  bool plus = false;       // '+'
+  bool space = false;      // ' '
   bool alternate = false;  // '#'
   int width = 0;
   int precision = -1;  // -1: none given
@@ -55,11 +55,11 @@ struct Directive {
 // Sign or prefix, then leading zeros, then body, padded to the width as
 // printf pads: spaces on the left (or right with '-'), or zeros after the
 // prefix with '0'.
-void PutPadded(Output* out, const Directive& directive, const char* prefix, int zeros, const char* body,
-               size_t bodyLength, bool zeroPad) {
+void PutPadded(Output* out, const Directive& directive, const char* prefix, int zeros,
+               const char* body, size_t bodyLength, bool zeroPad) {
   const size_t prefixLength = std::strlen(prefix);
-  const long long natural = static_cast<long long>(prefixLength) + zeros +
-                            static_cast<long long>(bodyLength);
+  const long long natural =
+      static_cast<long long>(prefixLength) + zeros + static_cast<long long>(bodyLength);
   const int pad = directive.width > natural ? static_cast<int>(directive.width - natural) : 0;
   if (!directive.left && !zeroPad) PutRepeated(out, u' ', pad);
   PutAscii(out, prefix, prefixLength);
@@ -90,7 +90,9 @@ void PutInteger(Output* out, const Directive& directive, char conversion, uint32
   } else if (directive.alternate && magnitude != 0 && base == 16) {
     prefix = upper ? "0X" : "0x";
   }
-  int zeros = directive.precision > static_cast<int>(count) ? directive.precision - static_cast<int>(count) : 0;
+  int zeros = directive.precision > static_cast<int>(count)
+                  ? directive.precision - static_cast<int>(count)
+                  : 0;
   if (directive.alternate && base == 8 && zeros == 0 && (count == 0 || digits[0] != '0')) zeros = 1;
   const bool zeroPad = directive.zero && !directive.left && directive.precision < 0;
   PutPadded(out, directive, prefix, zeros, digits, count, zeroPad);
@@ -122,7 +124,8 @@ void PutFloat(Output* out, const Directive& directive, char conversion, double v
   }
   if (upper) {
     for (size_t i = 0; i < length; ++i) {
-      if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
+      if (buffer[i] >= 'a' && buffer[i] <= 'z')
+        buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
     }
   }
   const char* prefix = negative ? "-" : directive.plus ? "+" : directive.space ? " " : "";
@@ -131,14 +134,16 @@ void PutFloat(Output* out, const Directive& directive, char conversion, double v
 
 void PutText(Output* out, const Directive& directive, const char16_t* text) {
   if (text == nullptr) text = u"(null)";
-  const size_t limit = directive.precision < 0 ? SIZE_MAX : static_cast<size_t>(directive.precision);
+  const size_t limit =
+      directive.precision < 0 ? SIZE_MAX : static_cast<size_t>(directive.precision);
   const size_t length = TextLength(text, limit);
   const int pad = directive.width > static_cast<long long>(length)
                       ? static_cast<int>(directive.width - static_cast<long long>(length))
                       : 0;
   if (!directive.left) PutRepeated(out, u' ', pad);
   // The analyzer cannot follow a text taken through va_arg; length units are there.
-  for (size_t i = 0; i < length; ++i) Put(out, text[i]);  // NOLINT(clang-analyzer-core.CallAndMessage)
+  for (size_t i = 0; i < length; ++i)
+    Put(out, text[i]);  // NOLINT(clang-analyzer-core.CallAndMessage)
   if (directive.left) PutRepeated(out, u' ', pad);
 }
 
@@ -181,7 +186,8 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
   if (**cursor == u'.') {
     ++*cursor;
     directive.precision = ReadCount(cursor, arguments, &fromArgument);
-    if (directive.precision < 0) directive.precision = -1;  // a negative '*' precision counts as none
+    if (directive.precision < 0)
+      directive.precision = -1;  // a negative '*' precision counts as none
   }
   const char16_t conversion = **cursor;
   switch (conversion) {
@@ -196,7 +202,8 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
     case u'x':
     case u'X':
     case u'o':
-      PutInteger(out, directive, static_cast<char>(conversion), va_arg(*arguments, uint32_t), false);
+      PutInteger(out, directive, static_cast<char>(conversion), va_arg(*arguments, uint32_t),
+                 false);
       break;
     case u'c': {
       const char16_t c = static_cast<char16_t>(va_arg(*arguments, int));
@@ -211,9 +218,7 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
       }
       break;
     }
-    case u's':
-      PutText(out, directive, va_arg(*arguments, const char16_t*));
-      break;
+    case u's': PutText(out, directive, va_arg(*arguments, const char16_t*)); break;
     case u'f':
     case u'F':
     case u'e':
@@ -222,8 +227,7 @@ bool FormatOne(Output* out, const char16_t** cursor, va_list* arguments) {
     case u'G':
       PutFloat(out, directive, static_cast<char>(conversion), va_arg(*arguments, double));
       break;
-    default:
-      return false;
+    default: return false;
   }
   ++*cursor;
   return true;

@@ -36,7 +36,8 @@ FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard) {
   if (file == plat::kInvalidHandle) {
     const uint32_t error = plat::GetLastError();
     // Gone in the meantime: a missing file after all.
-    if (error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound) return FileRead::kMissing;
+    if (error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound)
+      return FileRead::kMissing;
     ReportUnreadable(path, error);
     return FileRead::kUnreadable;
   }

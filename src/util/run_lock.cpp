@@ -37,12 +37,11 @@ void AcquireRunLock(RunLock* lock, uint32_t waitMilliseconds, RunReport* report)
     result = plat::WaitForSingleObject(lock->mutex, waitMilliseconds);
   }
   switch (result) {
-    case plat::kWaitObject0:
-      lock->held = true;
-      return;
+    case plat::kWaitObject0: lock->held = true; return;
     case plat::kWaitAbandoned:
       // The last holder died mid-run; its files are as it left them.
-      LogPrint(logConfigFile, u"ovrixcfg: run lock taken over from a run that ended without releasing it");
+      LogPrint(logConfigFile,
+               u"ovrixcfg: run lock taken over from a run that ended without releasing it");
       lock->held = true;
       return;
     case plat::kWaitTimeout:
@@ -50,7 +49,8 @@ void AcquireRunLock(RunLock* lock, uint32_t waitMilliseconds, RunReport* report)
                waitMilliseconds);
       return;
     default:
-      LogPrint(logConfigFile, u"ovrixcfg: waiting for the run lock failed (error %u), going on without it",
+      LogPrint(logConfigFile,
+               u"ovrixcfg: waiting for the run lock failed (error %u), going on without it",
                plat::GetLastError());
       return;
   }

@@ -240,9 +240,10 @@ int CmdPrinters(Context& c) {
   for (uint32_t i = 0; i < returned; ++i) {
     const plat::PrinterInfo2W& p = records[i];
     if (p.pPrinterName == nullptr) continue;
-    const char* kind = (p.Attributes & plat::kPrinterAttributeNetwork) != 0 ? "connection" : "local";
-    *c.out += Utf8Of(p.pPrinterName) + "\t" + Utf8Of(p.pDriverName ? p.pDriverName : u"") +
-              "\t" + Utf8Of(DataFileOf(p.pPrinterName).c_str()) + "\t" + kind + "\n";
+    const char* kind =
+        (p.Attributes & plat::kPrinterAttributeNetwork) != 0 ? "connection" : "local";
+    *c.out += Utf8Of(p.pPrinterName) + "\t" + Utf8Of(p.pDriverName ? p.pDriverName : u"") + "\t" +
+              Utf8Of(DataFileOf(p.pPrinterName).c_str()) + "\t" + kind + "\n";
   }
   return kOk;
 }
@@ -386,7 +387,7 @@ int CmdForms(Context& c) {
   if (data.empty()) return Failed(c, "cannot list the forms");
   const auto* forms = reinterpret_cast<const plat::FormInfo1W*>(data.data());
   for (uint32_t i = 0; i < returned; ++i) {
-    const char* kind = forms[i].Flags == plat::kFormBuiltin ? "builtin"
+    const char* kind = forms[i].Flags == plat::kFormBuiltin   ? "builtin"
                        : forms[i].Flags == plat::kFormPrinter ? "printer"
                                                               : "user";
     *c.out += Utf8Of(forms[i].pName) + "\t" + std::to_string(forms[i].Size.cx) + "x" +
@@ -418,7 +419,8 @@ int CmdSetUninstallString(Context& c) {
 
 int CmdRemoveUninstallString(Context& c) {
   if (!c.args.empty()) return Usage(c, "remove-uninstall-string takes no arguments");
-  if (!plat::MachineSetUninstallString(nullptr)) return Failed(c, "cannot remove the uninstall key");
+  if (!plat::MachineSetUninstallString(nullptr))
+    return Failed(c, "cannot remove the uninstall key");
   return kOk;
 }
 

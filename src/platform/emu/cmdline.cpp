@@ -140,7 +140,8 @@ std::u16string BuildCommandLine(const std::vector<std::u16string>& arguments) {
   std::u16string line;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i == 0) {
-      const bool quote = arguments[0].find_first_of(u" \t") != std::u16string::npos || arguments[0].empty();
+      const bool quote =
+          arguments[0].find_first_of(u" \t") != std::u16string::npos || arguments[0].empty();
       line += quote ? u"\"" + arguments[0] + u"\"" : arguments[0];
     } else {
       line += u' ';

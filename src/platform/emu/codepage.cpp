@@ -96,8 +96,7 @@ std::string EncodeUtf8(const char16_t* text, size_t count) {
 // Length of the well-formed UTF-8 sequence at bytes[0..count), or 0 when the
 // bytes there are ill-formed; *consumed receives the length of the maximal
 // ill-formed subpart (at least 1) so that each one becomes one U+FFFD.
-size_t Utf8Sequence(const unsigned char* bytes, size_t count, uint32_t* code,
-                    size_t* consumed) {
+size_t Utf8Sequence(const unsigned char* bytes, size_t count, uint32_t* code, size_t* consumed) {
   unsigned char lead = bytes[0];
   size_t length = 0;
   uint32_t value = 0;
@@ -238,8 +237,8 @@ int WideCharToMultiByte(uint32_t codePage, const char16_t* text, int length, cha
                         int outSize) {
   if (!emu::ValidArguments(codePage, text, &length, out, outSize)) return 0;
   size_t count = static_cast<size_t>(length);
-  std::string converted = codePage == kCpUtf8 ? emu::EncodeUtf8(text, count)
-                                              : emu::EncodeCp1252(text, count);
+  std::string converted =
+      codePage == kCpUtf8 ? emu::EncodeUtf8(text, count) : emu::EncodeCp1252(text, count);
   return emu::Deliver(converted, out, outSize);
 }
 
@@ -247,8 +246,8 @@ int MultiByteToWideChar(uint32_t codePage, const char* text, int length, char16_
                         int outSize) {
   if (!emu::ValidArguments(codePage, text, &length, out, outSize)) return 0;
   size_t count = static_cast<size_t>(length);
-  std::u16string converted = codePage == kCpUtf8 ? emu::DecodeUtf8(text, count)
-                                                 : emu::DecodeCp1252(text, count);
+  std::u16string converted =
+      codePage == kCpUtf8 ? emu::DecodeUtf8(text, count) : emu::DecodeCp1252(text, count);
   return emu::Deliver(converted, out, outSize);
 }
 

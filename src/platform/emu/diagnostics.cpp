@@ -45,7 +45,8 @@ bool ParseFixedTime(const char* text, std::tm* tm) {
   probe.tm_hour = 12;
   probe.tm_min = probe.tm_sec = 0;
   probe.tm_isdst = -1;
-  if (std::mktime(&probe) == static_cast<std::time_t>(-1) || probe.tm_mday != fixed.tm_mday) return false;
+  if (std::mktime(&probe) == static_cast<std::time_t>(-1) || probe.tm_mday != fixed.tm_mday)
+    return false;
   fixed.tm_wday = probe.tm_wday;
   *tm = fixed;
   return true;
@@ -71,13 +72,14 @@ void plat::OutputDebugStringW(const char16_t* text) {
 
 void plat::GetLocalTime(SystemTime* time) {
   if (time == nullptr) return;
-  timeval now {};
+  timeval now{};
   gettimeofday(&now, nullptr);
   const std::time_t seconds = now.tv_sec;
-  std::tm tm {};
+  std::tm tm{};
   localtime_r(&seconds, &tm);
   int milliseconds = static_cast<int>(now.tv_usec / 1000);
-  if (const char* fixed = std::getenv("OVRIXEMU_LOCAL_TIME"); fixed != nullptr && emu::ParseFixedTime(fixed, &tm)) {
+  if (const char* fixed = std::getenv("OVRIXEMU_LOCAL_TIME");
+      fixed != nullptr && emu::ParseFixedTime(fixed, &tm)) {
     milliseconds = 0;
   }
   time->wYear = static_cast<uint16_t>(tm.tm_year + 1900);

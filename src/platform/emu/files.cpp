@@ -109,8 +109,7 @@ bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* f
       if ((access & plat::kGenericWrite) == 0) return Fail(plat::kErrorInvalidParameter);
       *flags = O_TRUNC;
       return true;
-    default:
-      return Fail(plat::kErrorInvalidParameter);
+    default: return Fail(plat::kErrorInvalidParameter);
   }
 }
 
@@ -204,7 +203,8 @@ bool plat::CreateDirectoryW(const char16_t* path) {
 // attribute, as on Windows.
 bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
   std::string source, target;
-  struct stat sourceInfo {}, targetInfo {};
+  struct stat sourceInfo {
+  }, targetInfo{};
   bool sourceThere = false, targetThere = false;
   if (!emu::Lookup(from, &source, &sourceInfo, &sourceThere)) return false;
   if (!sourceThere) return FailFromErrno(source);
@@ -213,7 +213,8 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
   if (targetThere) {
     if (target == source) return Fail(emu::kErrorSharingViolation);
     if (failIfExists) return Fail(emu::kErrorFileExists);
-    if (!S_ISREG(targetInfo.st_mode) || emu::IsReadOnly(targetInfo)) return Fail(kErrorAccessDenied);
+    if (!S_ISREG(targetInfo.st_mode) || emu::IsReadOnly(targetInfo))
+      return Fail(kErrorAccessDenied);
   }
   // Wine reads the source and writes the target sharing read and write.
   const uint32_t share = emu::kShareRead | emu::kShareWrite;
@@ -229,7 +230,8 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
 
 bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
   std::string source, target;
-  struct stat sourceInfo {}, targetInfo {};
+  struct stat sourceInfo {
+  }, targetInfo{};
   bool sourceThere = false, targetThere = false;
   if (!emu::Lookup(from, &source, &sourceInfo, &sourceThere)) return false;
   if (!sourceThere) return FailFromErrno(source);
@@ -323,7 +325,8 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
       return kInvalidHandle;
     }
   }
-  const bool reportExisting = exists && (disposition == kCreateAlways || disposition == kOpenAlways);
+  const bool reportExisting =
+      exists && (disposition == kCreateAlways || disposition == kOpenAlways);
   emu::SetLastError(reportExisting ? kErrorAlreadyExists : kErrorSuccess);
   return emu::NewHandle(file);
 }
@@ -353,7 +356,8 @@ bool plat::WriteFile(Handle handle, const void* buffer, uint32_t count, uint32_t
   if (count > 0) emu::NoteContentChanged(file->host);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = emu::g_host.write(file->fd, static_cast<const char*>(buffer) + done, count - done);
+    const ssize_t n =
+        emu::g_host.write(file->fd, static_cast<const char*>(buffer) + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
@@ -366,7 +370,8 @@ bool plat::WriteFile(Handle handle, const void* buffer, uint32_t count, uint32_t
   return true;
 }
 
-bool plat::SetFilePointerEx(Handle handle, int64_t distance, int64_t* newPosition, uint32_t method) {
+bool plat::SetFilePointerEx(Handle handle, int64_t distance, int64_t* newPosition,
+                            uint32_t method) {
   emu::OpenFile* file = emu::FromHandle(handle);
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   int whence = SEEK_SET;

@@ -21,7 +21,7 @@ constexpr uint32_t kErrorDirNotEmpty = 145;
 
 int HostOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close,  ::rename,
+const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close, ::rename,
                              ::unlink, ::mkdir, ::fsync, ::chmod, ::ftruncate};
 
 std::atomic<unsigned> g_tempCounter{0};
@@ -76,13 +76,18 @@ void SetErrorFromErrno(int error, const std::string& hostPath) {
       break;
     }
     case ENOTDIR: code = plat::kErrorPathNotFound; break;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ELOOP: case EBUSY: case ETXTBSY:
-      code = plat::kErrorAccessDenied;
-      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:
+    case EBUSY:
+    case ETXTBSY: code = plat::kErrorAccessDenied; break;
     case EEXIST: code = plat::kErrorAlreadyExists; break;
     case ENAMETOOLONG: code = plat::kErrorInvalidName; break;
     case ENOMEM: code = plat::kErrorNotEnoughMemory; break;
-    case ENOSPC: case EDQUOT: code = kErrorDiskFull; break;
+    case ENOSPC:
+    case EDQUOT: code = kErrorDiskFull; break;
     case ENOTEMPTY: code = kErrorDirNotEmpty; break;
     case EBADF: code = plat::kErrorInvalidHandle; break;
     case EINVAL: code = plat::kErrorInvalidParameter; break;
@@ -140,7 +145,8 @@ bool WriteWholeFile(const std::string& hostPath, const std::string& bytes) {
     mode = target.st_mode & 07777;
   }
   const std::string temp = TempNameFor(hostPath);
-  const int fd = g_host.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  const int fd =
+      g_host.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) {
     SetErrorFromErrno(errno, hostPath);
     return false;

@@ -32,10 +32,14 @@ bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 // Characters Windows refuses inside a file name.
 bool IsForbidden(char16_t c) {
   switch (c) {
-    case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
-      return true;
-    default:
-      return c < 0x20;
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+    case u'?':
+    case u'*': return true;
+    default: return c < 0x20;
   }
 }
 
@@ -65,11 +69,13 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
 bool IsDeviceName(std::u16string_view name) {
   std::u16string_view base = name.substr(0, name.find(u'.'));
   while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
-  static constexpr std::u16string_view kDevices[] = {u"con", u"prn", u"aux", u"nul", u"conin$", u"conout$"};
+  static constexpr std::u16string_view kDevices[] = {u"con", u"prn",    u"aux",
+                                                     u"nul", u"conin$", u"conout$"};
   for (std::u16string_view device : kDevices) {
     if (EqualsNoCase(base, device)) return true;
   }
-  if (base.size() == 4 && (EqualsNoCase(base.substr(0, 3), u"com") || EqualsNoCase(base.substr(0, 3), u"lpt"))) {
+  if (base.size() == 4 &&
+      (EqualsNoCase(base.substr(0, 3), u"com") || EqualsNoCase(base.substr(0, 3), u"lpt"))) {
     return base[3] >= u'1' && base[3] <= u'9';
   }
   return false;
@@ -105,8 +111,8 @@ bool SplitComponents(const std::u16string& rest, std::vector<std::u16string>* pa
       name.pop_back();
     }
     if (name.empty()) continue;
-    if (name == u"." || name == u".." || name.size() > kMaxComponent || HasUnpairedSurrogate(name) ||
-        IsDeviceName(name)) {
+    if (name == u"." || name == u".." || name.size() > kMaxComponent ||
+        HasUnpairedSurrogate(name) || IsDeviceName(name)) {
       return Fail(plat::kErrorInvalidName);
     }
     parts->push_back(std::move(name));
@@ -204,7 +210,8 @@ bool MapPath(std::u16string_view path, std::string* hostPath, bool* missing) {
 
   std::string host = Root() + "/drive_" + static_cast<char>(FoldCase(path[0]));
   struct stat drive {};
-  if (CachedLstat(host, &drive) == 0 && S_ISLNK(drive.st_mode)) return Fail(plat::kErrorAccessDenied);
+  if (CachedLstat(host, &drive) == 0 && S_ISLNK(drive.st_mode))
+    return Fail(plat::kErrorAccessDenied);
   for (const std::u16string& name : parts) {
     if (!AppendComponent(name, &host, missing)) return false;
   }
@@ -260,7 +267,8 @@ struct PathKeyHash {
 struct PathKeyEqual {
   using is_transparent = void;
   bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
   }
 };
 

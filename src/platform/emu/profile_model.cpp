@@ -114,7 +114,8 @@ Line Classify(const std::u16string& text, uint32_t begin, uint32_t contentEnd, u
 size_t CountLines(const std::u16string& text) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) ++count;
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+      ++count;
   }
   const bool trailing = !text.empty() && text.back() != u'\r' && text.back() != u'\n';
   return count + (trailing ? 1 : 0);
@@ -152,14 +153,15 @@ void BuildSections(File* file) {
   file->sections.back().lineEnd = static_cast<uint32_t>(file->lines.size());
 }
 
-bool IsKeyLine(const Line& line) { return line.kind == LineKind::Entry || line.kind == LineKind::Comment; }
+bool IsKeyLine(const Line& line) {
+  return line.kind == LineKind::Entry || line.kind == LineKind::Comment;
+}
 
 // The slot of a name in an index (File or const File).
 template <typename FileT>
 auto& SectionSlot(FileT& file, std::u16string_view name) {
-  return Probe(file.sectionSlots, NameHash(name, 0), [&](uint32_t line) {
-    return SameFolded(NameOf(file, file.lines[line]), name);
-  });
+  return Probe(file.sectionSlots, NameHash(name, 0),
+               [&](uint32_t line) { return SameFolded(NameOf(file, file.lines[line]), name); });
 }
 
 template <typename FileT>
@@ -189,7 +191,9 @@ void BuildIndexes(File* file) {
 
 }  // namespace
 
-bool IsBlank(char16_t unit) { return (unit >= 0x09 && unit <= 0x0D) || unit == 0x20 || unit == 0x1A; }
+bool IsBlank(char16_t unit) {
+  return (unit >= 0x09 && unit <= 0x0D) || unit == 0x20 || unit == 0x1A;
+}
 
 std::u16string_view TrimLeading(std::u16string_view text) {
   size_t begin = 0;

@@ -55,7 +55,8 @@ std::u16string EntryText(const char16_t* key, const char16_t* value) {
 // value ending in blanks, which reads back without them).
 bool HoldsValue(const File& file, const Line& line, std::u16string_view newValue) {
   if (!line.hasValue) return false;
-  return ValueOf(file, line) == newValue || Span(file, line.valueBegin, line.contentEnd) == newValue;
+  return ValueOf(file, line) == newValue ||
+         Span(file, line.valueBegin, line.contentEnd) == newValue;
 }
 
 // The edit that sets key=value in the section (which exists); false when the
@@ -104,7 +105,8 @@ bool PlanWrite(const File& file, const char16_t* section, const char16_t* key,
   }
   if (s >= 0) return SetInSection(file, static_cast<uint32_t>(s), key, value, edit);
   std::u16string header = u"[" + std::u16string(TrimLeading(section)) + u"]\r\n";
-  *edit = InsertLineAt(file, static_cast<uint32_t>(file.text.size()), header + EntryText(key, value));
+  *edit =
+      InsertLineAt(file, static_cast<uint32_t>(file.text.size()), header + EntryText(key, value));
   return true;
 }
 
@@ -113,8 +115,8 @@ bool PlanWrite(const File& file, const char16_t* section, const char16_t* key,
 
 namespace plat {
 
-bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                const char16_t* value, const char16_t* file) {
+bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
+                                const char16_t* file) {
   namespace profile = emu::profile;
   if (section == nullptr) {
     emu::SetLastError(kErrorFileNotFound);
@@ -123,7 +125,8 @@ bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
   std::string hostPath;
   if (!profile::ProfileHostPath(file, &hostPath)) return false;
   // Refused by a handle in the way even when nothing would change.
-  if (!emu::SharingAllows(hostPath, profile::kWriteAccess, profile::kReadWriteSharing)) return false;
+  if (!emu::SharingAllows(hostPath, profile::kWriteAccess, profile::kReadWriteSharing))
+    return false;
   const profile::File* parsed = profile::Load(hostPath);
   std::unique_ptr<profile::File> empty;
   if (parsed == nullptr) {

@@ -28,7 +28,8 @@ struct RegKey {
 std::string RegistryFile() { return Root() + "/system/registry.txt"; }
 
 std::u16string KeyPath(plat::RegRoot root, const char16_t* subKey) {
-  std::u16string path = root == plat::RegRoot::LocalMachine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_CURRENT_USER";
+  std::u16string path =
+      root == plat::RegRoot::LocalMachine ? u"HKEY_LOCAL_MACHINE" : u"HKEY_CURRENT_USER";
   if (subKey != nullptr && *subKey != 0) {
     path += u'\\';
     path += subKey;
@@ -51,7 +52,8 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 std::string Escape(const std::u16string& text, bool isName) {
   std::string out;
   for (char c : ToUtf8(text.c_str())) {
-    const bool special = c == '%' || c == '\r' || c == '\n' || (isName && (c == '=' || c == '[' || c == ']'));
+    const bool special =
+        c == '%' || c == '\r' || c == '\n' || (isName && (c == '=' || c == '[' || c == ']'));
     if (special) {
       static const char kHex[] = "0123456789ABCDEF";
       out += '%';
@@ -74,7 +76,8 @@ int HexDigit(char c) {
 std::u16string Unescape(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+        HexDigit(text[i + 2]) >= 0) {
       const int byte = HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]);
       if (byte != 0) out += static_cast<char>(byte);
       i += 2;
@@ -133,8 +136,10 @@ std::vector<RegKey> Read() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       keys.push_back({Unescape(line.substr(1, line.size() - 2)), {}});
-    } else if (const size_t equals = line.find('='); equals != std::string::npos && equals > 0 && !keys.empty()) {
-      keys.back().values.push_back({Unescape(line.substr(0, equals)), Unescape(line.substr(equals + 1))});
+    } else if (const size_t equals = line.find('=');
+               equals != std::string::npos && equals > 0 && !keys.empty()) {
+      keys.back().values.push_back(
+          {Unescape(line.substr(0, equals)), Unescape(line.substr(equals + 1))});
     }
   }
   return keys;
@@ -148,7 +153,8 @@ bool Save(const std::vector<RegKey>& keys) {
     SetErrorFromErrno(errno, folder);
     return false;
   }
-  std::string text = "; Registry of the emulated machine: [key], then name=value (@ = default value).\n";
+  std::string text =
+      "; Registry of the emulated machine: [key], then name=value (@ = default value).\n";
   for (const RegKey& key : keys) {
     text += "[" + Escape(key.path, true) + "]\n";
     for (const RegValue& value : key.values) {
@@ -176,7 +182,8 @@ const RegKey* FindKey(const std::vector<RegKey>& keys, plat::RegRoot root, const
   for (const RegKey& key : keys) {
     const std::u16string_view path = key.path;
     if (path.size() != length || !SameName(path.substr(0, rootName.size()), rootName)) continue;
-    if (sub.empty() || (path[rootName.size()] == u'\\' && SameName(path.substr(rootName.size() + 1), sub))) {
+    if (sub.empty() ||
+        (path[rootName.size()] == u'\\' && SameName(path.substr(rootName.size() + 1), sub))) {
       return &key;
     }
   }

@@ -42,7 +42,8 @@ std::u16string UserName() {
   std::u16string name = user != nullptr ? FromUtf8(user) : u"";
   bool usable = !name.empty() && name.size() < 64 && name != u"." && name != u"..";
   for (char16_t c : name) {
-    if (c < 0x20 || c == 0xFFFD || std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos) {
+    if (c < 0x20 || c == 0xFFFD ||
+        std::u16string_view(u"<>:\"/\\|?*").find(c) != std::u16string_view::npos) {
       usable = false;
     }
   }

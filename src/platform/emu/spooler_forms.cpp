@@ -12,18 +12,14 @@ namespace {
 
 struct BuiltinForm {
   const char16_t* name;
-  int32_t width;   // thousandths of a millimetre
+  int32_t width;  // thousandths of a millimetre
   int32_t height;
 };
 
 // A subset of the forms every Windows machine has.
 constexpr BuiltinForm kBuiltinForms[] = {
-    {u"Letter", 215900, 279400},
-    {u"Legal", 215900, 355600},
-    {u"Executive", 184150, 266700},
-    {u"A3", 297000, 420000},
-    {u"A4", 210000, 297000},
-    {u"A5", 148000, 210000},
+    {u"Letter", 215900, 279400}, {u"Legal", 215900, 355600}, {u"Executive", 184150, 266700},
+    {u"A3", 297000, 420000},     {u"A4", 210000, 297000},    {u"A5", 148000, 210000},
 };
 static_assert(std::size(kBuiltinForms) == 6);
 

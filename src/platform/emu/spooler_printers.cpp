@@ -183,8 +183,8 @@ bool GetPrinterDriverW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t
   });
 }
 
-bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t size,
-                   uint32_t* needed, uint32_t* returned) {
+bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed,
+                   uint32_t* returned) {
   if (returned == nullptr) {
     SetLastError(kErrorNullReference);
     return false;
@@ -216,8 +216,7 @@ bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t siz
   return ok;
 }
 
-bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
-                 uint32_t* needed) {
+bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed) {
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = PrinterOfHandle(printer, state);
   if (found == nullptr) return false;

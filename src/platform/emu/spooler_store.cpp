@@ -230,8 +230,8 @@ std::string FormsText(const SpoolerState& state) {
     const plat::RectL& a = f.imageableArea;
     out += "\n[form]\nname=" + EscapeText(f.name) + "\nsize=" + std::to_string(f.size.cx) + " " +
            std::to_string(f.size.cy) + "\narea=" + std::to_string(a.left) + " " +
-           std::to_string(a.top) + " " + std::to_string(a.right) + " " +
-           std::to_string(a.bottom) + "\n";
+           std::to_string(a.top) + " " + std::to_string(a.right) + " " + std::to_string(a.bottom) +
+           "\n";
   }
   return out;
 }
@@ -298,7 +298,8 @@ bool SaveSpooler(const SpoolerState& state) {
     SetLastError(plat::kErrorAccessDenied);
     return false;
   }
-  std::string user = "# The user's printer settings\ndefault=" + EscapeText(state.defaultPrinter) + "\n";
+  std::string user =
+      "# The user's printer settings\ndefault=" + EscapeText(state.defaultPrinter) + "\n";
   return WriteIfChanged("printers.txt", PrintersText(state)) &&
          WriteIfChanged("forms.txt", FormsText(state)) && WriteIfChanged("user.txt", user);
 }

@@ -22,7 +22,7 @@ namespace emu {
 // Win32 error codes the spooler sets beyond those of platform.h.
 constexpr uint32_t kErrorInvalidLevel = 124;
 constexpr uint32_t kErrorFileExists = 80;
-constexpr uint32_t kErrorNullReference = 1780;   // RPC_X_NULL_REF_POINTER
+constexpr uint32_t kErrorNullReference = 1780;  // RPC_X_NULL_REF_POINTER
 constexpr uint32_t kErrorInvalidUserBuffer = 1784;
 constexpr uint32_t kErrorPrinterAlreadyExists = 1802;
 constexpr uint32_t kErrorInvalidFormName = 1902;
@@ -35,10 +35,10 @@ constexpr uint16_t kMaxDevModeSize = sizeof(plat::DevModeW);
 struct SpoolPrinter {
   std::u16string name;
   std::u16string driverName;
-  std::u16string dataFile;   // Windows path of the installed copy
+  std::u16string dataFile;  // Windows path of the installed copy
   bool connection = false;
-  std::string devMode8;      // raw device-mode bytes; empty: none kept
-  std::string devMode9;      // the user's own; empty: none kept
+  std::string devMode8;  // raw device-mode bytes; empty: none kept
+  std::string devMode9;  // the user's own; empty: none kept
 };
 
 struct SpoolForm {
@@ -49,8 +49,8 @@ struct SpoolForm {
 
 struct SpoolerState {
   std::vector<SpoolPrinter> printers;
-  std::vector<SpoolForm> forms;    // user forms only; built-in ones are constant
-  std::u16string defaultPrinter;   // empty: no default printer
+  std::vector<SpoolForm> forms;   // user forms only; built-in ones are constant
+  std::u16string defaultPrinter;  // empty: no default printer
 };
 
 // Reads the spooler files; missing files give an empty spooler, and lines or
@@ -84,9 +84,9 @@ std::string CopyDevMode(const plat::DevModeW* devMode);
 // the device modes and strings they point to. A sizing pass (no buffer) and a
 // filling pass run the same code, so the size reported is exactly the size used.
 struct Packer {
-  uint8_t* base = nullptr;   // nullptr: only count
-  uint32_t fixedSize = 0;    // bytes of the records at the start
-  uint64_t tail = 0;         // next free byte after the records
+  uint8_t* base = nullptr;  // nullptr: only count
+  uint32_t fixedSize = 0;   // bytes of the records at the start
+  uint64_t tail = 0;        // next free byte after the records
 
   char16_t* String(const std::u16string& text);
   plat::DevModeW* DevMode(const std::string& bytes);  // nullptr for empty bytes
@@ -96,13 +96,11 @@ struct Packer {
 // of `fill(packer)`. Sets *needed; false with ERROR_INSUFFICIENT_BUFFER (or
 // the null-pointer errors Windows gives) when the result does not fit.
 template <typename Fill>
-bool PackResult(uint8_t* buffer, uint32_t size, uint32_t* needed, uint32_t fixedSize,
-                Fill fill);
+bool PackResult(uint8_t* buffer, uint32_t size, uint32_t* needed, uint32_t fixedSize, Fill fill);
 bool CheckResultArguments(const uint8_t* buffer, uint32_t size, const uint32_t* needed);
 
 template <typename Fill>
-bool PackResult(uint8_t* buffer, uint32_t size, uint32_t* needed, uint32_t fixedSize,
-                Fill fill) {
+bool PackResult(uint8_t* buffer, uint32_t size, uint32_t* needed, uint32_t fixedSize, Fill fill) {
   if (!CheckResultArguments(buffer, size, needed)) return false;
   Packer sizing{nullptr, fixedSize, fixedSize};
   fill(sizing);

@@ -32,8 +32,8 @@ namespace emu {
 namespace {
 
 constexpr uintptr_t kMutexHandleBase = 0x4D580000u;  // base + slot * 4
-constexpr size_t kMaxEncodedName = 240;               // within a host file name
-constexpr uint32_t kLongestPoll = 10;                 // milliseconds between tries
+constexpr size_t kMaxEncodedName = 240;              // within a host file name
+constexpr uint32_t kLongestPoll = 10;                // milliseconds between tries
 
 struct MutexObject {
   std::u16string name;
@@ -235,7 +235,8 @@ uint32_t plat::WaitForSingleObject(Handle handle, uint32_t milliseconds) {
     if (milliseconds != kInfinite && now >= deadline) return kWaitTimeout;
     uint32_t sleep = pause;
     if (milliseconds != kInfinite) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
       if (left < sleep) sleep = static_cast<uint32_t>(left > 0 ? left : 1);
     }
     plat::Sleep(sleep);

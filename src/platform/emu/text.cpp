@@ -14,8 +14,8 @@ namespace emu {
 char16_t FoldCase(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);  // Latin-1
-  if (c == 0x178) return 0xFF;                                                   // Y with diaeresis
-  if (c >= 0x100 && c <= 0x17F) {                                                // Latin Extended-A
+  if (c == 0x178) return 0xFF;     // Y with diaeresis
+  if (c >= 0x100 && c <= 0x17F) {  // Latin Extended-A
     if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
     const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
     const bool isUpper = oddUpper ? (c & 1) != 0 : (c & 1) == 0;
