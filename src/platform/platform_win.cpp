@@ -2,10 +2,12 @@
 // it is named after. char16_t and wchar_t are both UTF-16 here, so texts and
 // the spooler records pass through unchanged; the asserts below hold the
 // records to the layout of their Win32 counterparts.
+// windows.h first: the other system headers rely on its types.
+#include <windows.h>
+
 #include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
-#include <windows.h>
 #include <winspool.h>
 
 #include <cstddef>
