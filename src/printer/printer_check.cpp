@@ -47,10 +47,6 @@ bool CheckDriver(plat::Handle printer, char16_t* dataFilePath, const char16_t* l
       isProduct = FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr;
       if (dataFilePath != nullptr) CopyBounded(dataFilePath, kTextCapacity, info->pDataFile);
     }
-    if (!isProduct) {
-      LogPrint(logConfigFile, u"IsProductPrinter: data file %s is not the product's",
-               info->pDataFile != nullptr ? info->pDataFile : u"(none)");
-    }
   }
   std::free(buffer);
   return isProduct;

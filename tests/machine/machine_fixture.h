@@ -88,11 +88,13 @@ class EmulatedMachine : public ::testing::Test {
     ASSERT_TRUE(CreateFolderPath(windowsPath.c_str(), false));
   }
 
-  // Every file and folder under the root, relative to it.
+  // Every file and folder under the root, relative to it, but for the lock
+  // files that stand for the machine's named mutexes.
   std::set<std::string> Snapshot() const {
     std::set<std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
-      entries.insert(entry.path().string().substr(root_.size()));
+      const std::string path = entry.path().string().substr(root_.size());
+      if (path.rfind("/system/mutexes", 0) != 0) entries.insert(path);
     }
     return entries;
   }

@@ -130,16 +130,18 @@ int RunInChild(const std::u16string& commandLine, bool hooked) {
 
 // ---- machine states --------------------------------------------------------------
 
-// Every regular file under the root by relative path, with its bytes.
+// Every regular file under the root by relative path, with its bytes; the
+// named mutexes' lock files are the emulation's, not the machine's files.
 using MachineFiles = std::map<std::string, std::string>;
 
 MachineFiles FilesUnder(const std::string& root) {
   MachineFiles files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
+    const std::string path = entry.path().string().substr(root.size());
+    if (path.rfind("/system/mutexes/", 0) == 0) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().string().substr(root.size())] =
-        std::string(std::istreambuf_iterator<char>(in), {});
+    files[path] = std::string(std::istreambuf_iterator<char>(in), {});
   }
   return files;
 }
