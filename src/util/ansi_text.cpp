@@ -50,8 +50,8 @@ void ReplaceAllA(char* text, const char* pattern, const char* replacement, size_
     const size_t tail = length - static_cast<size_t>(hit - text);
     std::memmove(hit + replacementLength, hit + patternLength, tail - patternLength + 1);
     // The terminator was moved with the tail just above.
-    std::memcpy(hit, replacement,
-                replacementLength);  // NOLINT(bugprone-not-null-terminated-result)
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+    std::memcpy(hit, replacement, replacementLength);
     length = newLength;
     from = hit + replacementLength;
   }
