@@ -18,7 +18,6 @@ plat::Handle OpenForReading(const char16_t* path) {
 
 void ReportUnreadable(const char16_t* path, uint32_t error) {
   DebugPrint(u"ovrixcfg: cannot read %s (error %u); it is left as it is", path, error);
-  LogPrint(u"cannot read %s (error %u); it is left as it is", path, error);
 }
 
 }  // namespace
