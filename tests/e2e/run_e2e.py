@@ -153,13 +153,14 @@ def show_bytes(data, limit=120):
 class Backend:
     """What a backend offers the runner; see LinuxBackend and WineBackend."""
     name = ""
-    retries_flakes = False  # whether a failed case gets one fresh second attempt
+    retries_flakes = False  # whether a case that saw a failed start gets a second attempt
     last_default = None
     connections = False
     limits = {}
 
     calls = 0
     call_seconds = 0.0
+    silent_exits = 0  # runs that ended with exit code 1 and printed nothing
 
     def timed_run(self, command):
         """Runs a program; its standard error goes through a file: with two
@@ -172,6 +173,8 @@ class Backend:
             proc.stderr = err.read()
         Backend.calls += 1
         Backend.call_seconds += time.monotonic() - started
+        if proc.returncode == 1 and not proc.stdout.strip() and not self.tool_stderr(proc.stderr).strip():
+            Backend.silent_exits += 1
         if os.environ.get("OVRIX_E2E_TRACE"):
             print("  %.2f s  %s" % (time.monotonic() - started, " ".join(command[-4:])[:100]))
         return proc
@@ -655,10 +658,13 @@ def main():
                     case["name"], backend.name, reason))
                 skipped += 1
                 continue
+            silent_before = Backend.silent_exits
             failures = run_case(backend, case)
-            if failures and backend.retries_flakes:
-                # Wine's services now and then fail one start of a program;
-                # a case fails only when a fresh second attempt fails too.
+            if failures and backend.retries_flakes and Backend.silent_exits > silent_before:
+                # Wine now and then ends a program at its start with exit
+                # code 1 and no output (tests/wine/README.md, "Occasional
+                # failed starts"); a case that saw such an exit fails only
+                # when a fresh second attempt fails too.
                 print("retry %s: first attempt on %s: %s" % (
                     case["name"], backend.name, "; ".join(failures)))
                 failures = run_case(backend, case)

@@ -3,6 +3,7 @@
 
     stress_runs.py together --backend linux --build build/linux [--rounds N]
     stress_runs.py exits    --backend wine  --build build/windows [--runs N]
+    stress_runs.py starts   --backend wine  --build build/windows [--runs N] [--workers N]
 
 together: rounds of 20 runs started at once on the product printer, each
 setting a different key (plain keys of several files and of one file, a
@@ -12,8 +13,13 @@ exited 0, every change must be there, and every settings and feature file
 must be well-formed UTF-16 with no temporary file left beside it.
 
 exits: runs one after another, each an assignment to the product printer,
-with the diagnostic log on; every exit code other than 0 is reported with
-its run number, the run's standard error and the log lines it left.
+with the diagnostic log and the report file on; every exit code other than
+0 is reported with its run number, the run's output, its report and the log
+lines it left.
+
+starts (Wine): a program that only exits 0 (tests/exit_probe.exe of the
+Windows build) started many times, several at once, on one Wine prefix;
+every exit code other than 0 is a failed start of Wine's, not the tool's.
 
 Each prints its figures and closes with "N passed, N failed" (a round or a
 run each). Sizes: see the README ("Stress runs").
@@ -23,6 +29,7 @@ import argparse
 import os
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -63,6 +70,9 @@ EXIT_ASSIGNMENT = "image.qfactor=55"
 INSTALL = "%PROGRAMFILES%\\" + table.PRODUCT
 LOG_FILE = "C:\\Program Files\\" + table.PRODUCT + "\\stress-log.txt"
 LOG_CONFIG = ("[eventlog]\r\nlogfile=" + LOG_FILE + "\r\nenable=1\r\n").encode("ascii")
+# Each run of the exits mode also writes the report file, as its very last
+# step: a failed run without a report never reached the end of the tool.
+REPORT_FILE = "C:\\Program Files\\" + table.PRODUCT + "\\stress-report.json"
 
 
 def decode(data):
@@ -171,6 +181,14 @@ def new_log_lines(backend, seen):
     return lines[seen:]
 
 
+def read_report(path):
+    """The run's report file as one line, or why there is none."""
+    try:
+        return open(path, "rb").read().decode("utf-8", "replace").replace("\n", " ")
+    except OSError as error:
+        return "none (%s): the tool did not reach its end" % error.strerror
+
+
 def reinstall_product_printer(backend):
     """Removes the product printer and installs it again, as the end-to-end
     runner does between cases."""
@@ -179,15 +197,21 @@ def reinstall_product_printer(backend):
     backend.run_emu("default", table.QX)
 
 
+def failed_start(code, proc, report):
+    """A run that exited 1 with no output and no report never reached the
+    tool's end, as a program that only exits 0 does under Wine now and then
+    (see tests/wine/README.md, "Occasional failed starts")."""
+    return code == 1 and not proc.stdout and not proc.stderr.strip() and not os.path.exists(report)
+
+
 def exits(backend, runs, reinstall_every=0, tolerate=0):
-    """Passed, failed and tolerated runs. A failed run that left no line in
-    the diagnostic log had no spooler call of the printer check fail and
-    judged no printer not the product's; up to
-    `tolerate` of those are reported and counted apart (see
-    tests/wine/README.md, "Occasional failed starts")."""
+    """Passed, failed and tolerated runs: up to `tolerate` failed starts
+    are reported and counted apart."""
     case = {"name": "exits", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
             "files": {}, "product": table.PRODUCT}
     backend.prepare(case)
+    backend.env = dict(backend.env, OVRIXCFG_REPORT=REPORT_FILE)
+    report = backend.host(REPORT_FILE)
     seen = 0
     counts = {}
     passed = failed = tolerated = 0
@@ -196,6 +220,10 @@ def exits(backend, runs, reinstall_every=0, tolerate=0):
         for number in range(1, runs + 1):
             if reinstall_every and number % reinstall_every == 0:
                 reinstall_product_printer(backend)
+            if os.path.exists(report):
+                os.remove(report)
+            # Wine's own lines stay in the standard error shown: they may
+            # tell why a run failed.
             proc = backend.timed_run(backend.tool_command([table.QX, EXIT_ASSIGNMENT]))
             code = proc.returncode
             counts[code] = counts.get(code, 0) + 1
@@ -203,45 +231,96 @@ def exits(backend, runs, reinstall_every=0, tolerate=0):
             seen += len(log)
             if code == 0:
                 passed += 1
-            elif not log and tolerated < tolerate:
+            elif not log and failed_start(code, proc, report) and tolerated < tolerate:
                 tolerated += 1
-                print("note run %d: exit code %d without a diagnostic log line (tolerated)" % (
-                    number, code))
+                print("note run %d: exit code 1 with no output, log line or report: a failed "
+                      "start (tolerated)" % number)
             else:
                 failed += 1
                 print("FAIL run %d: exit code %d" % (number, code))
             if code != 0:
-                for line in proc.stderr.decode("utf-8", "replace").splitlines()[-STDERR_LINES:]:
-                    print("  stderr of run %d: %s" % (number, line))
+                print_output(number, proc)
+                print("  report of run %d: %s" % (number, read_report(report)))
             for line in log:
                 print("  log after run %d: %s" % (number, line))
             sys.stdout.flush()
     finally:
         backend.finish_case()
     print("exits on %s: %d runs in %.1f s, exit codes %s" % (
-        backend.name, runs, time.monotonic() - started,
-        ", ".join("%s: %d" % kv for kv in sorted(counts.items()))))
+        backend.name, runs, time.monotonic() - started, format_counts(counts)))
     return passed, failed, tolerated
+
+
+def print_output(number, proc):
+    for name, data in (("stdout", proc.stdout), ("stderr", proc.stderr)):
+        for line in data.decode("utf-8", "replace").splitlines()[-STDERR_LINES:]:
+            print("  %s of run %d: %s" % (name, number, line))
+
+
+def format_counts(counts):
+    return ", ".join("%s: %d" % kv for kv in sorted(counts.items()))
+
+
+def starts(backend, program, runs, workers):
+    """Passed and failed starts of a program that only exits 0, `workers`
+    at once on one machine. Every exit code other than 0 is a failure of
+    the platform's process start, not of the tool."""
+    command = backend.launcher() + [program]
+    lock = threading.Lock()
+    counts = {}
+    next_run = [0]
+    started = time.monotonic()
+
+    def worker():
+        while True:
+            with lock:
+                if next_run[0] >= runs:
+                    return
+                next_run[0] += 1
+                number = next_run[0]
+            proc = subprocess.run(command, env=backend.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=run_e2e.TIMEOUT)
+            with lock:
+                counts[proc.returncode] = counts.get(proc.returncode, 0) + 1
+                if proc.returncode != 0:
+                    print("FAIL run %d: exit code %d" % (number, proc.returncode))
+                    print_output(number, proc)
+                    sys.stdout.flush()
+
+    threads = [threading.Thread(target=worker) for _ in range(workers)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print("starts on %s: %d runs of %s, %d at once, in %.1f s, exit codes %s" % (
+        backend.name, runs, os.path.basename(program), workers, time.monotonic() - started,
+        format_counts(counts)))
+    return counts.get(0, 0), runs - counts.get(0, 0)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("mode", choices=("together", "exits"))
+    parser.add_argument("mode", choices=("together", "exits", "starts"))
     parser.add_argument("--backend", choices=("linux", "wine"), required=True)
     parser.add_argument("--build", required=True, help="build folder holding ovrixcfg and ovrixemu")
     parser.add_argument("--tool", help="the tool (default: BUILD/ovrixcfg[.exe])")
     parser.add_argument("--emu", help="the setup program (default: BUILD/ovrixemu[.exe])")
     parser.add_argument("--prefix", help="Wine prefix (default: BUILD/e2e-wineprefix)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds of the together mode")
-    parser.add_argument("--runs", type=int, default=1000, help="runs of the exits mode")
+    parser.add_argument("--runs", type=int, default=1000, help="runs of the exits and starts modes")
+    parser.add_argument("--probe", help="starts mode: the program that only exits 0 "
+                                        "(default: BUILD/tests/exit_probe.exe)")
+    parser.add_argument("--workers", type=int, default=4, help="starts mode: runs at once")
     parser.add_argument("--wine-debug", metavar="CHANNELS",
                         help="WINEDEBUG of the runs (a failed run shows its standard error)")
     parser.add_argument("--tolerate", type=int, default=0, metavar="N",
-                        help="exits mode: runs failing without a diagnostic log line that "
-                             "are reported as skipped instead of failed")
+                        help="exits mode: failed starts (exit code 1 with no output, log "
+                             "line or report) reported as skipped instead of failed")
     parser.add_argument("--reinstall-every", type=int, default=0, metavar="N",
                         help="exits mode: install the product printer anew before every Nth run")
     args = parser.parse_args()
+    if args.mode == "starts" and args.backend != "wine":
+        parser.error("the starts mode measures Wine's process start: use --backend wine")
 
     backend = run_e2e.make_backend(args)
     if args.wine_debug and args.backend == "wine":
@@ -254,6 +333,9 @@ def main():
         backend.start()
         if args.mode == "together":
             passed, failed = together(backend, args.rounds)
+        elif args.mode == "starts":
+            probe = args.probe or os.path.join(args.build, "tests", "exit_probe.exe")
+            passed, failed = starts(backend, os.path.abspath(probe), args.runs, args.workers)
         else:
             passed, failed, skipped = exits(backend, args.runs, args.reinstall_every, args.tolerate)
     except (run_e2e.SetupError, OSError) as error:
