@@ -173,11 +173,18 @@ class Backend:
             proc.stderr = err.read()
         Backend.calls += 1
         Backend.call_seconds += time.monotonic() - started
-        if proc.returncode == 1 and not proc.stdout.strip() and not self.tool_stderr(proc.stderr).strip():
+        if self.silent_exit(proc):
             Backend.silent_exits += 1
         if os.environ.get("OVRIX_E2E_TRACE"):
             print("  %.2f s  %s" % (time.monotonic() - started, " ".join(command[-4:])[:100]))
         return proc
+
+    def silent_exit(self, proc):
+        """Exit code 1 with no output but Wine's own lines: how a failed
+        start under Wine looks (tests/wine/README.md, "Occasional failed
+        starts")."""
+        return (proc.returncode == 1 and not proc.stdout.strip()
+                and not self.tool_stderr(proc.stderr).strip())
 
     def run_emu(self, *args, check=True):
         proc = self.timed_run(self.emu_command(list(args)))

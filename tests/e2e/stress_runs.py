@@ -197,11 +197,10 @@ def reinstall_product_printer(backend):
     backend.run_emu("default", table.QX)
 
 
-def failed_start(code, proc, report):
-    """A run that exited 1 with no output and no report never reached the
-    tool's end, as a program that only exits 0 does under Wine now and then
-    (see tests/wine/README.md, "Occasional failed starts")."""
-    return code == 1 and not proc.stdout and not proc.stderr.strip() and not os.path.exists(report)
+def failed_start(backend, proc, report):
+    """A silent exit that left no report never reached the tool's end, as a
+    program that only exits 0 does under Wine now and then."""
+    return backend.silent_exit(proc) and not os.path.exists(report)
 
 
 def exits(backend, runs, reinstall_every=0, tolerate=0):
@@ -231,7 +230,7 @@ def exits(backend, runs, reinstall_every=0, tolerate=0):
             seen += len(log)
             if code == 0:
                 passed += 1
-            elif not log and failed_start(code, proc, report) and tolerated < tolerate:
+            elif not log and failed_start(backend, proc, report) and tolerated < tolerate:
                 tolerated += 1
                 print("note run %d: exit code 1 with no output, log line or report: a failed "
                       "start (tolerated)" % number)
