@@ -26,10 +26,10 @@ case $kind in
     ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;
 esac
-# The licence travels with the packages once the project has one.
-if [[ -f "$source/LICENSE" ]]; then
-  [[ $kind == windows ]] && expected+=(LICENSE) || expected+=(share/doc/ovrixcfg/LICENSE)
-fi
+# The licence and the list of third-party material travel with the packages.
+for document in LICENSE THIRD-PARTY.md; do
+  [[ $kind == windows ]] && expected+=("$document") || expected+=("share/doc/ovrixcfg/$document")
+done
 
 if ! cpack -G "$generator" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
