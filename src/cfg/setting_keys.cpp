@@ -102,6 +102,8 @@ constexpr SettingKey kSettingKeys[] = {
     {u"general.tipdlg", u"", Int<&R::general_tipdlg>},
     {u"general.sentinel", u"", Int<&R::general_sentinel>},
     {u"general.bStartDocFolder", u"general.startdocfilename", Int<&R::general_startdocfilename>},
+    // These four rows name their own key again as second name; matching the
+    // same name twice is harmless, and the key reference lists them so.
     {u"general.ovrixsrvresident", u"general.ovrixsrvresident", Int<&R::general_ovrixsrvresident>},
     {u"general.zip", u"general.zip", Int<&R::general_zip>},
     {u"general.sentinelfile", u"general.sentinelfile", Text<&R::general_sentinelfile>},

@@ -33,9 +33,6 @@ Fields of a case:
             (see gpd_cases.py)
   only      {backend: reason} when the case can hold on one backend only;
             on the other it is reported as a known platform difference
-  pending   reason why the case cannot hold yet; it still runs: a failure
-            is reported as pending (counted as skipped), a pass as a pass
-            with a reminder to drop the mark
 
 Whatever the case says, nothing may be created, changed or removed anywhere
 in the machine's drive C (or, on the emulated machine, anywhere around it)

@@ -675,17 +675,12 @@ def main():
                 print("retry %s: first attempt on %s: %s" % (
                     case["name"], backend.name, "; ".join(failures)))
                 failures = run_case(backend, case)
-            if failures and case.get("pending"):
-                skipped += 1
-                print("skip %s: pending: %s (%s)" % (case["name"], case["pending"],
-                                                   "; ".join(failures)))
-            elif failures:
+            if failures:
                 failed += 1
                 print("FAIL %s: %s" % (case["name"], "; ".join(failures)))
             else:
                 passed += 1
-                note = " (passes now: drop its pending mark)" if case.get("pending") else ""
-                print("ok   %s%s" % (case["name"], note))
+                print("ok   %s" % case["name"])
             sys.stdout.flush()
     except SetupError as error:
         print("FAIL machine setup: %s" % error)
