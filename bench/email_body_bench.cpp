@@ -13,7 +13,7 @@
 
 #include "features/email_settings.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "store/locations.h"
 #include "util/text.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "printer/gpd_generator.h"
 #include "printer/gpd_lines.h"

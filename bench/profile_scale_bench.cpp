@@ -24,7 +24,7 @@
 
 #include "platform/emu/emu.h"
 #include "platform/emu/profile.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "store/settings_readers.h"
 #include "store/settings_record.h"

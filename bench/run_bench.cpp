@@ -18,7 +18,7 @@
 
 #include "process_timing.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 
 namespace {
 

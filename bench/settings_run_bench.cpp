@@ -45,7 +45,7 @@
 
 #include "process_timing.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "store/locations.h"
 #include "util/text.h"

@@ -62,11 +62,13 @@ PY
 )
   log=$(mktemp)
   # g++-only warning options in the database are not clang's concern here.
+  # Tidy's own errors (a file it cannot parse, a missing header) arrive on
+  # standard error: they are kept and shown, never discarded.
   if xargs -P "$jobs" -n 4 "$clang_tidy" -p "$database" --quiet \
-       --extra-arg=-Wno-unknown-warning-option <<<"$files" >"$log" 2>/dev/null; then
+       --extra-arg=-Wno-unknown-warning-option <<<"$files" >"$log" 2>&1; then
     echo "tidy: clean ($(wc -l <<<"$files") files)"
   else
-    grep -A4 -E '(warning|error):' "$log"
+    grep -A4 -E '(warning|error):' "$log" || tail -n 40 "$log"
     status=1
   fi
   rm -f "$log"

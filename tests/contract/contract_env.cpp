@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 #ifdef _WIN32

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "contract_env.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "contract_env.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "store/locations.h"
 #include "util/text.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 namespace {

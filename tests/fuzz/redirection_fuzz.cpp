@@ -17,7 +17,7 @@
 #include "features/printer_redirection.h"
 #include "fuzz_machine.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "store/locations.h"
 #include "util/text.h"

@@ -21,7 +21,7 @@
 
 #include "cfg/run.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 namespace {

@@ -26,7 +26,7 @@
 
 #include "fuzz_machine.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "store/locations.h"
 #include "store/reader_frame.h"

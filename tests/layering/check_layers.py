@@ -2,9 +2,12 @@
 """Checks that the core's folders depend only downward and keep no mutable
 global state.
 
-Layers, lowest first: platform, util, store, printer, features, cfg. A file
-may include its own folder and the folders below it; the program's entry
-points (platform/main_*.cpp) may include cfg/. The core folders may define
+Layers, lowest first: platform, util, store, printer, features, cfg, app
+(the programs' entry points). A file may include its own folder and the
+folders below it. The build refuses an upward include as well (each layer
+compiles against an include root that holds only the folders it may use);
+this script also says where, and checks what the build cannot see: the
+core folders may define
 no namespace-scope variable that is not const, and no function-local static
 that is not const.
 
@@ -23,11 +26,8 @@ ALLOWED = {
     "features": {"features", "printer", "store", "util", "platform"},
     "cfg": {"cfg", "features", "printer", "store", "util", "platform"},
     "platform": {"platform"},
+    "app": {"app", "cfg", "features", "printer", "store", "util", "platform"},
 }
-ENTRY_POINTS = re.compile(r"main_\w+\.cpp$")
-# Known exceptions, (path suffix, included file): the emulated machine's
-# shell folders borrow the core's bounded copy.
-EXCEPTIONS = {("platform/emu/shell.cpp", "util/text.h")}
 CORE = ("util", "store", "printer", "features", "cfg")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(\w+)/')
@@ -52,23 +52,15 @@ def layer_of(root, path):
     return os.path.relpath(path, root).split(os.sep)[0]
 
 
-def excepted(path, line):
-    unix_path = path.replace(os.sep, "/")
-    return any(unix_path.endswith(suffix) and '"%s"' % included in line
-               for suffix, included in EXCEPTIONS)
-
-
 def include_offences(root, path, lines):
     layer = layer_of(root, path)
     allowed = ALLOWED.get(layer)
     if allowed is None:
         return []
-    if layer == "platform" and ENTRY_POINTS.search(path):
-        allowed = allowed | {"cfg"}
     found = []
     for number, line in enumerate(lines, 1):
         match = INCLUDE.match(line)
-        if match and match.group(1) not in allowed and not excepted(path, line):
+        if match and match.group(1) not in allowed:
             found.append("%s:%d: %s/ includes %s/" % (path, number, layer, match.group(1)))
     return found
 

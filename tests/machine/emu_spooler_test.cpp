@@ -14,7 +14,7 @@
 
 #include "machine_fixture.h"
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/emu/emu.h"
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 #include "util/files.h"
 

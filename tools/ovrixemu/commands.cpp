@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "machine.h"
 #include "ovrixemu.h"
-#include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace {

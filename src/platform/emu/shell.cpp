@@ -13,7 +13,6 @@
 
 #include "platform/emu/emu.h"
 #include "platform/platform.h"
-#include "util/text.h"
 
 namespace emu {
 namespace {
@@ -126,10 +125,10 @@ int32_t plat::SHGetFolderPathW(int csidl, char16_t* out) {
   if (folder == nullptr) return emu::kEInvalidArg;
   const std::u16string* path = emu::FolderPathOf(*folder);
   if (path == nullptr) return emu::kEFail;
-  if (CopyBounded(out, kMaxPath, path->c_str()) != kTextOk) {
-    out[0] = 0;
-    return emu::kEFail;
-  }
+  // A path that does not fit is refused whole, never cut.
+  if (path->size() >= kMaxPath) return emu::kEFail;
+  path->copy(out, path->size());
+  out[path->size()] = 0;
   const uint32_t attributes = GetFileAttributesW(out);
   if (attributes == kInvalidFileAttributes || (attributes & kFileAttributeDirectory) == 0) {
     return emu::kFileNotFoundResult;
@@ -142,7 +141,8 @@ int32_t plat::SHGetFolderPathW(int csidl, char16_t* out) {
 // kMaxPath characters (nothing is written then).
 char16_t* plat::PathAddBackslashW(char16_t* path) {
   if (path == nullptr) return nullptr;
-  const size_t length = TextLength(path, kMaxPath);
+  size_t length = 0;
+  while (length < kMaxPath && path[length] != 0) ++length;
   if (length >= kMaxPath) return nullptr;
   char16_t* end = path + length;
   if (length == 0 || end[-1] == u'\\') return end;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine.h"
+#include "machine.h"
 #include "platform/platform.h"
 
 namespace {

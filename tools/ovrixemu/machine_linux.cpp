@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
+#include "machine.h"
 #include "platform/emu/emu.h"
 #include "platform/emu/spooler_store.h"
-#include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace {
