@@ -35,17 +35,14 @@ void HandleFileFormat(Run& run, int32_t, const char16_t* value) {
   run.settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
 }
 
-// A folder of one character loads as the documents folder, any other with a
-// trailing backslash: stored in that form, the same folder given again is the
-// current entry already and changes nothing.
+// The load reads a folder of one character as the documents folder and adds
+// a trailing backslash to any other: stored in that form, the same folder
+// given again is the current entry already and changes nothing.
 void HandleSaveFolder(Run& run, int32_t, const char16_t* value) {
   TextBuffer folder;
   CopyBounded(folder, kTextCapacity, value);
-  if (TextLength(folder) == 1) {
-    GetDefaultSaveFolder(folder);
-  } else {
-    plat::PathAddBackslashW(folder);
-  }
+  plat::PathAddBackslashW(folder);
+  if (TextLength(folder) == 1) GetDefaultSaveFolder(folder);
   InsertRecentValue(run.settings.save_folder, std::size(run.settings.save_folder), folder);
 }
 

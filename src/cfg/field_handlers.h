@@ -83,7 +83,7 @@ void SetDecimal(Run& run, int32_t, const char16_t* value) {
 void HandleFileFormat(Run& run, int32_t instance, const char16_t* value);
 // save.folder: the value made the current entry of the recent folders in
 // the form the load gives it: with a trailing backslash, or the documents
-// folder for a value of one character (an empty value changes nothing).
+// folder for a lone backslash (an empty value changes nothing).
 void HandleSaveFolder(Run& run, int32_t instance, const char16_t* value);
 // copy.ini: the value is ignored; the run does not save the settings record.
 void HandleCopyIni(Run& run, int32_t instance, const char16_t* value);

@@ -522,6 +522,24 @@ TEST_F(RepeatedRuns, EveryKeyTwiceChangesNothingTheSecondTime) {
   for (const OtherRepeatCase& c : kOtherRepeatCases) RunTwice(Numbered(c.key), c.value, c.target);
 }
 
+// A lone backslash reads as the documents folder, so it is stored as that;
+// any other folder gets its final backslash. Either way, given again, it
+// changes nothing.
+TEST_F(RepeatedRuns, FolderIsStoredAsTheLoadReadsIt) {
+  const struct {
+    const char16_t* value;
+    std::u16string stored;
+  } cases[] = {{u"\\", ShellFolder(plat::kCsidlPersonal) + u"\\"}, {u"X", u"X\\"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.value));
+    ASSERT_EQ(Run(u"save.folder=E:\\Out"), 0);
+    const std::u16string assignment = std::u16string(u"save.folder=") + c.value;
+    ASSERT_EQ(Run(assignment), 0);
+    EXPECT_EQ(Value(u"save.ini", u"save", u"folder"), c.stored);
+    ExpectNoChangeFrom(assignment, "");
+  }
+}
+
 // The dependences kept: without the setup, the key's value is replaced by
 // the next key of its file, and the same assignment is a change again.
 TEST_F(RepeatedRuns, DependentKeysChangeAgainAfterANeighbour) {
