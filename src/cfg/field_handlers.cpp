@@ -1,9 +1,11 @@
 // The setting-key handlers that are not plain field copies: the decimal
-// conversion shared by the scaling keys, the image file-format code, and the
-// copy.ini key that turns the save off.
+// conversion shared by the scaling keys, the image file-format code, the save
+// folder in the form the load gives it, and the copy.ini key that turns the
+// save off.
 #include "cfg/field_handlers.h"
 
 #include <cfloat>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -31,6 +33,17 @@ float DecimalSettingValue(const char16_t* value) {
 
 void HandleFileFormat(Run& run, int32_t, const char16_t* value) {
   run.settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
+}
+
+// The load reads a folder of one character as the documents folder and adds
+// a trailing backslash to any other: stored in that form, the same folder
+// given again is the current entry already and changes nothing.
+void HandleSaveFolder(Run& run, int32_t, const char16_t* value) {
+  TextBuffer folder;
+  CopyBounded(folder, kTextCapacity, value);
+  plat::PathAddBackslashW(folder);
+  if (TextLength(folder) == 1) GetDefaultSaveFolder(folder);
+  InsertRecentValue(run.settings.save_folder, std::size(run.settings.save_folder), folder);
 }
 
 void HandleCopyIni(Run& run, int32_t, const char16_t*) { run.save = false; }

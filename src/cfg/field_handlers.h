@@ -81,5 +81,9 @@ void SetDecimal(Run& run, int32_t, const char16_t* value) {
 // image.fileformat and its bmp., tiff. and jpeg. names: the value is a file
 // code, stored as its record code.
 void HandleFileFormat(Run& run, int32_t instance, const char16_t* value);
+// save.folder: the value made the current entry of the recent folders in
+// the form the load gives it: with a trailing backslash, or the documents
+// folder for a lone backslash (an empty value changes nothing).
+void HandleSaveFolder(Run& run, int32_t instance, const char16_t* value);
 // copy.ini: the value is ignored; the run does not save the settings record.
 void HandleCopyIni(Run& run, int32_t instance, const char16_t* value);

@@ -60,7 +60,7 @@ constexpr SettingKey kSettingKeys[] = {
     {u"printer.9.dmOrientation", u"", HandleUserOrientation},
     {u"printer.8.dmColor", u"", HandlePrinterWideColor},
     {u"printer.8.dmOrientation", u"", HandlePrinterWideOrientation},
-    {u"save.folder", u"", Recent<&R::save_folder>},
+    {u"save.folder", u"", HandleSaveFolder},
     {u"save.basefilename", u"", Recent<&R::save_basefilename>},
     {u"save.filenameindex", u"", Int<&R::save_filenameindex>},
     {u"save.filexistact", u"", Int<&R::save_filexistact>},

@@ -156,18 +156,25 @@ void CapUnsigned(int32_t* value, uint32_t bound) {
   if (static_cast<uint32_t>(*value) > bound) *value = static_cast<int32_t>(bound);
 }
 
-void ApplyRules(EmailRecord* r) {
+// Each value within its own range.
+void ApplyRanges(EmailRecord* r) {
   if (r->method < 0 || r->method > 2) r->method = 0;
   if (r->priority < 0 || r->priority > 3) r->priority = 0;
   if (r->auth < 0 || r->auth > 4) r->auth = 2;
   CapUnsigned(&r->maxsize, kLargestMaxSize);
+  CapUnsigned(&r->encoding, kLargestEncoding);
+  CapUnsigned(&r->maxfiles, kLargestMaxFiles);
+}
+
+// The ranges, then the automatic settings of method 0, which set three
+// other values.
+void ApplyRules(EmailRecord* r) {
+  ApplyRanges(r);
   if (r->method == 0 && r->mxautosettings != 0) {
     r->port = 25;
     r->ssl = 0;
     r->auth = 0;
   }
-  CapUnsigned(&r->encoding, kLargestEncoding);
-  CapUnsigned(&r->maxfiles, kLargestMaxFiles);
 }
 
 // count bytes of 8-bit text in a code page, converted into out (room for
@@ -265,7 +272,12 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
     ReleaseEmailSettings(record);
     return nullptr;
   }
-  if (state == FileRead::kMissing) return record;
+  // The rules apply to a missing file's defaults too, so that the file a
+  // first key writes is already what the next load makes of it.
+  if (state == FileRead::kMissing) {
+    ApplyRules(record);
+    return record;
+  }
   ReadKeys(record, iniPath);
   CloseReadGuard(&guard);
   ApplyRules(record);
@@ -323,6 +335,11 @@ void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value) {
   EmailRecord* record = LoadEmailSettings(run.printerName);
   if (record == nullptr) return;
   change(record, value);
+  // A value out of its range is written as the next load reads it, so the
+  // next e-mail key finds the file as this one wrote it. The automatic
+  // settings are left to the load: they rest on the method, not on the
+  // value given.
+  ApplyRanges(record);
   WatchPrinterFile(run, kEmailFile);
   WatchPrinterFile(run, kBodyFile);
   const char16_t* body = record->bodyFileIsUtf16Le ? nullptr : record->body;

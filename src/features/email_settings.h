@@ -56,9 +56,10 @@ struct EmailRecord {
 };
 
 // Takes the record's block (sized for the body as well) and fills it from
-// the printer's files: the defaults, then email.ini with the rules after
-// loading. nullptr when the memory cannot be had or when email.ini is there
-// but cannot be read (a key then changes nothing).
+// the printer's files: the defaults, then email.ini, then the rules after
+// loading (also when email.ini is missing). nullptr when the memory cannot
+// be had or when email.ini is there but cannot be read (a key then changes
+// nothing).
 EmailRecord* LoadEmailSettings(const char16_t* printerName);
 // Rewrites emailbody.txt with body (bodyLength units) when body is given
 // and leaves it alone otherwise; then writes the twenty keys of email.ini
@@ -73,11 +74,12 @@ void ReleaseEmailSettings(EmailRecord* record);
 
 // ---- setting-key handlers ----------------------------------------------------
 using EmailChange = void (*)(EmailRecord* record, const char16_t* value);
-// Load, change, save with the body as loaded, release.
+// Load, change, bring each value into its range, save with the body as
+// loaded, release.
 void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value);
 
-// The value as ParseInteger reads it, unchecked (the next load applies the
-// rules).
+// The value as ParseInteger reads it, brought into its range as the load
+// does (the automatic settings of method 0 apply at the next load).
 template <int32_t EmailRecord::*Field>
 void SetEmailInteger(Run& run, int32_t, const char16_t* value) {
   ChangeEmailSettings(

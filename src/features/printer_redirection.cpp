@@ -35,27 +35,38 @@ int32_t BoundedCopies(int32_t copies) {
   return copies == 0 ? 1 : copies;
 }
 
+// The rules of a read entry: copies bounded, blanks around the name dropped,
+// a target that is one of the product's own printers cleared.
+void CheckEntry(RedirectionEntry* entry) {
+  entry->copies = BoundedCopies(entry->copies);
+  TrimBlanks(entry->name);
+  if (entry->name[0] != 0 && IsProductPrinter(entry->name, nullptr)) ClearRedirectionEntry(entry);
+}
+
 void ReadEntry(const char16_t* path, int32_t index, RedirectionEntry* entry) {
   TextBuffer section;
   TargetSection(index, section);
   entry->enable = ReadInteger(section, u"enable", 0, path);
   entry->fit = ReadInteger(kMainSection, u"fit", 1, path);
-  entry->copies = BoundedCopies(ReadInteger(kMainSection, u"copies", 1, path));
+  entry->copies = ReadInteger(kMainSection, u"copies", 1, path);
   plat::GetPrivateProfileStringW(section, u"name", u"", entry->name, kTextCapacity, path);
-  TrimBlanks(entry->name);
-  if (entry->name[0] != 0 && IsProductPrinter(entry->name, nullptr)) ClearRedirectionEntry(entry);
+  CheckEntry(entry);
 }
 
 void RedirectionPath(const char16_t* printerName, char16_t* path) {
   GetPrinterFilePath(printerName, kRedirectionFile, path);
 }
 
-// Loads the run printer's list, lets change() alter it and writes it back.
+// Loads the run printer's list, lets change() alter it and writes it back
+// as the next load reads it (the load's rules applied to the change too), so
+// the next key finds the file as this one wrote it.
 template <typename Change>
 void ChangeRedirection(Run& run, Change change) {
   RedirectionList* list = LoadRedirection(run.printerName);
   if (list == nullptr) return;
   change(list);
+  for (RedirectionEntry& entry : list->entries) CheckEntry(&entry);
+  DropMissingPrinters(list);
   WatchPrinterFile(run, kRedirectionFile);
   SaveRedirection(run.printerName, list);
   FreeRedirection(list);
@@ -146,7 +157,7 @@ void HandleRedirectionFit(Run& run, int32_t, const char16_t* value) {
                     [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
 }
 
-// Written as given; the next load bounds it.
+// Bounded as the load bounds it.
 void HandleRedirectionCopies(Run& run, int32_t, const char16_t* value) {
   ChangeRedirection(
       run, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
@@ -159,8 +170,8 @@ void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* v
   });
 }
 
-// Written as given; a name that is no installed printer, or one of the
-// product's, is cleared at the next load.
+// Blanks around the name dropped; a name that is no installed printer, or
+// one of the product's, clears the target, as the load does.
 void HandleRedirectionTargetName(Run& run, int32_t instance, const char16_t* value) {
   if (!IsTargetIndex(instance)) return;
   ChangeRedirection(run, [instance, value](RedirectionList* list) {

@@ -157,13 +157,17 @@ void SetText(const char16_t* value, WatermarkEntry* entry) {
   CopyBounded(entry->*Field, kTextCapacity, value);
 }
 
-// Load, change entry instance + 1, save, release. An instance outside 0..9
+// Load, change entry instance + 1 and apply the load's rules to it, save,
+// release. An instance outside 0..9
 // names no entry and changes nothing.
 void ChangeWatermark(Run& run, int32_t instance, const char16_t* value, ChangeEntry change) {
   if (instance < 0 || instance >= kWatermarkCount || value == nullptr) return;
   WatermarkList* list = LoadWatermarks(run.printerName);
   if (list == nullptr) return;
   change(value, &list->entries[instance]);
+  // Written as the next load reads it, so the next key finds the file as
+  // this one wrote it.
+  ApplyWatermarkRules(&list->entries[instance]);
   WatchPrinterFile(run, kWatermarkFile);
   SaveWatermarks(run.printerName, *list);
   ReleaseWatermarks(list);

@@ -2,9 +2,11 @@
 // file through its driver, and run the generator on one feature.
 #include "printer/gpd_keys.h"
 
+#include "platform/platform.h"
 #include "printer/gpd_generator.h"
 #include "printer/printer_check.h"
 #include "store/run_record.h"
+#include "util/run_report.h"
 
 void SplitGpdValue(const char16_t* value, GpdKeyValue* split) {
   CopyBounded(split->include, kTextCapacity, value != nullptr ? value : u"");
@@ -44,6 +46,31 @@ GeneratorRequest MakeGpdRequest(GpdFeature feature, GpdKeyValue* split,
   return request;
 }
 
+namespace {
+
+// The description file belongs to the driver, not to the queue: every
+// printer whose driver names the same data file takes the change too. The
+// log names them; the spooler is asked only when someone reads the log.
+void ReportPrintersSharingFile(Run& run, const char16_t* descriptionFile) {
+  if (!run.report.active) return;
+  PrinterListing listing;
+  if (ListPrinters(&listing) != ListingResult::kListed) return;
+  const auto* printers = reinterpret_cast<const plat::PrinterInfo2W*>(listing.buffer);
+  for (uint32_t i = 0; i < listing.count; ++i) {
+    const char16_t* name = printers[i].pPrinterName;
+    if (name == nullptr || plat::lstrcmpiW(name, run.printerName) == 0) continue;
+    TextBuffer dataFile = {};
+    IsProductPrinter(name, dataFile);
+    if (dataFile[0] != 0 && plat::lstrcmpiW(dataFile, descriptionFile) == 0) {
+      ReportLine(&run.report, u"printer \"%s\" uses description file %s too: it takes the change",
+                 name, descriptionFile);
+    }
+  }
+  ReleasePrinterListing(&listing);
+}
+
+}  // namespace
+
 // The check's verdict is not consulted: any printer whose driver names a
 // data file gets that file rewritten.
 int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value) {
@@ -59,6 +86,7 @@ int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value) {
   GeneratorRequest request = MakeGpdRequest(feature, &split, descriptionFile, run.printerName);
   request.logConfigFile = run.report.logConfigFile;
   WatchFile(&run.report, descriptionFile);
+  ReportPrintersSharingFile(run, descriptionFile);
   const int32_t result = GenerateGpdFile(&request);
   if (result != 0)
     ReportLine(&run.report, u"left %s alone: it cannot be regenerated", descriptionFile);

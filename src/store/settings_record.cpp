@@ -217,10 +217,14 @@ void SetSaveIniDefaults(SettingsRecord* record) {
   record->save_filexistact = 1;
 }
 
-void SetDefaultSaveFolder(SettingsRecord* record) {
-  TextBuffer folder = {};
+void GetDefaultSaveFolder(char16_t* folder) {
   if (plat::SHGetFolderPathW(plat::kCsidlPersonal, folder) != 0) folder[0] = 0;
   plat::PathAddBackslashW(folder);
+}
+
+void SetDefaultSaveFolder(SettingsRecord* record) {
+  TextBuffer folder = {};
+  GetDefaultSaveFolder(folder);
   SetSingleRecentValue(record->save_folder, folder);
 }
 

@@ -150,6 +150,9 @@ void SetMessageIniDefaults(SettingsRecord* record);
 // save.folder's default alone: the user's documents folder with a trailing
 // backslash as the list's single entry.
 void SetDefaultSaveFolder(SettingsRecord* record);
+// The user's documents folder with a trailing backslash (kTextCapacity);
+// empty when the folder cannot be had.
+void GetDefaultSaveFolder(char16_t* folder);
 
 // image.fileformat: files and the command line hold the file code, the record
 // the record code; 2 and 5 are swapped. An unknown code converts to 1.

@@ -122,7 +122,7 @@ EFFECTS = {
     '"Qx Fax" gpd.orientation=all:landscape':
         [("gpd", "Orientation", "LANDSCAPE_CC90", ["PORTRAIT", "LANDSCAPE_CC90"])],
     # the batch file and PowerShell
-    '"Qx Fax" "save.folder=D:\\Faxes"': [ini("save.ini", "save", "folder", "D:\\Faxes")],
+    '"Qx Fax" "save.folder=D:\\Faxes"': [ini("save.ini", "save", "folder", "D:\\Faxes\\")],
     '"Qx Fax" "save.basefilename=Fax [%%DocName]"':
         [ini("save.ini", "save", "basefilename", "Fax [%DocName]")],
     '"Qx Fax" image.fileformat=3': [ini("image.ini", "image", "fileformat", "3")],

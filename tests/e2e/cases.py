@@ -356,7 +356,7 @@ CASES = [
     case("10,000 characters after show", ["-show", "x" * LONG], 0,
          prep=[remember(QX)], files={MEMORY: UNCHANGED}),
     key_case("10,000-character value is cut", [QX, "save.folder=" + "v" * LONG],
-             {"save.ini": {("save", "folder"): "v" * 239}}),
+             {"save.ini": {("save", "folder"): "v" * 239 + "\\"}}),
     case("10,000 characters of separators and quotes", ["\\..\"=.-/ " * (LONG // 10)], 0,
          prep=[remember(QX)], files={MEMORY: UNCHANGED, printer_folder(QX): NO_FILES}),
     case("surrogate pairs cut at 259 characters", [QX, "-show", "\U0001F4E0" * 200], 0,
@@ -414,11 +414,12 @@ CASES = [
              {"text.ini": {("text", "file"): "D:\\Text\\document"}}),
     key_case("orientation key", [QX, "landscape.angle=270"],
              {"orientation.ini": {("landscape", "angle"): "270"}}),
+    # A folder is stored with its final backslash, as every run reads it.
     key_case("new save folder", [QX, "save.folder=E:\\Scans"],
-             {"save.ini": {("save", "folder"): "E:\\Scans"}}),
+             {"save.ini": {("save", "folder"): "E:\\Scans\\"}}),
     key_case("save folder equal apart from case changes nothing", [QX, "save.folder=d:\\FAXES\\"], {}),
-    key_case("save folder without its final backslash is new", [QX, "save.folder=D:\\Faxes"],
-             {"save.ini": {("save", "folder"): "D:\\Faxes"}}),
+    key_case("save folder without its final backslash is the same folder", [QX, "save.folder=D:\\Faxes"],
+             {}),
     key_case("empty save folder changes nothing", [QX, "save.folder="], {}),
     key_case("event key writes event.ini at once", [QX, "event.startdoc=C:\\Tools\\start.exe"], {},
              extra_files={in_printer("event.ini"):
@@ -531,7 +532,7 @@ CASES += [
          prep=[("file", DEFAULT_SAVE_INI, b"[save]\r\nfolder=D:\\Faxes\\\r\nfilename=fax\r\n")],
          files=dict({in_printer(f): settings_file(f) for f in SETTINGS_FILES},
                     **{DEFAULT_SAVE_INI: UNTOUCHED,
-                       in_printer("save.ini"): ("[save]\r\nfolder=E:\\B\u00fcro\r\nfilename=fax\r\n"
+                       in_printer("save.ini"): ("[save]\r\nfolder=E:\\B\u00fcro\\\r\nfilename=fax\r\n"
                                                 "basefilename=[%DocName]\r\nfilenameindex=1\r\n"
                                                 "filexistact=1\r\npopupdialog=2\r\n").encode("cp1252")})),
     key_case("read-only image.ini with the read-only marker keeps its bytes", [QX, "image.qfactor=90"], {},

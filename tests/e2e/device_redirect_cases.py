@@ -155,7 +155,7 @@ def redirection_case(name, assignment, want, before=None, prep=(), **fields):
 REDIRECTION_ROWS = [
     ("printerredirection.enable", "1", ini_bytes([("printerredirection", [("enable", "1")])])),
     ("printerredirection.fit", "0", redirection(fit="0")),
-    ("printerredirection.copies", "75", redirection(copies="75")),
+    ("printerredirection.copies", "75", redirection(copies="50")),
     ("printerredirection.printer_%d.enable", "1", redirection(targets=[("0", "")] * 9 + [("1", "")])),
     ("printerredirection.printer_%d.name", PLAIN, redirection(targets=[("0", ""), ("0", PLAIN)])),
 ]
@@ -174,8 +174,10 @@ def redirection_cases():
                              redirection(copies=loaded), before=redirection(copies=stored))
             for stored, loaded in (("0", "1"), ("75", "50"), ("-3", "50"), ("50", "50"))]
     out += [
-        redirection_case("copies are written as set", "printerredirection.copies=-3",
-                         redirection(copies="-3")),
+        # A key's value goes through the checks of the load before it is
+        # written, so the next key finds the file as this one left it.
+        redirection_case("copies are bounded before they are written", "printerredirection.copies=-3",
+                         redirection(copies="50")),
         redirection_case("a missing printer is cleared at the next load, with copies and fit of target 1",
                          "printerredirection.printer_3.enable=1",
                          redirection(targets=[("0", ""), ("1", PLAIN), ("1", "")], head=[("enable", "1")]),
@@ -183,8 +185,8 @@ def redirection_cases():
         redirection_case("a product printer as target is cleared at the next load",
                          "printerredirection.fit=0", redirection(fit="0", targets=[("0", ""), ("1", PLAIN)]),
                          before=redirection("2", "1", [("1", "qx FAX"), ("1", PLAIN)])),
-        redirection_case("a name that is no printer is written as set", "printerredirection.printer_2.name=" + GONE,
-                         redirection(targets=[("0", ""), ("0", GONE)])),
+        redirection_case("a name that is no printer clears its target at once",
+                         "printerredirection.printer_2.name=" + GONE, redirection()),
         redirection_case("target names match without regard to case", "printerredirection.printer_1.enable=1",
                          UNCHANGED, before=redirection("4", "0", [("1", "PLAIN printer")])),
         redirection_case("blanks around a target name are dropped when read", "printerredirection.copies=4",
@@ -194,7 +196,8 @@ def redirection_cases():
                                                       for n in range(2, 11)])),
         redirection_case("a target name outside the code page is kept in UTF-16",
                          "printerredirection.printer_1.name=" + CYRILLIC,
-                         redirection(targets=[("0", CYRILLIC)])),
+                         redirection(targets=[("0", CYRILLIC)]),
+                         prep=[("printer", CYRILLIC, "plain.gpd", {})]),
         redirection_case("a failing printer listing clears no missing target, but product printers",
                          "printerredirection.printer_3.enable=1",
                          redirection("3", "1", [("1", GONE), ("0", ""), ("1", "")]),

@@ -18,15 +18,16 @@ INI = in_printer("email.ini")
 BODY = in_printer("emailbody.txt")
 
 # The keys the tool writes, in its order, with the values of a printer that
-# has no email.ini (no rule applied).
+# has no email.ini: the defaults after the rules of the load, whose automatic
+# settings of method 0 give port 25, no SSL and authentication 0 (not the
+# default 2), so that the next load reads the file as it was written.
 WRITTEN = [("enable", "0"), ("method", "0"), ("port", "25"), ("from", ""), ("to", ""), ("cc", ""),
            ("displayname", ""), ("servername", ""), ("username", ""), ("password", ""),
-           ("profile", ""), ("priority", "0"), ("ssl", "0"), ("auth", "2"), ("encoding", "21"),
+           ("profile", ""), ("priority", "0"), ("ssl", "0"), ("auth", "0"), ("encoding", "21"),
            ("subject", ""), ("zip", "1"), ("maxsize", "5"), ("deletefiles", "0"),
            ("sharedsession", "1")]
-# What a load of a file without these keys makes of them: the automatic
-# settings of method 0 give port 25, no SSL and authentication 0.
-LOADED = dict(WRITTEN, auth="0")
+# What a load of a file without these keys makes of them.
+LOADED = dict(WRITTEN)
 
 
 def scrambled(password):
@@ -127,7 +128,7 @@ EMAIL_CASES += [
 
 # ---- values and the rules at the next load ------------------------------------
 EMAIL_CASES += [
-    on_missing_file("email: port 587 on a missing file keeps auth 2 and method 0",
+    on_missing_file("email: port 587 on a missing file is written with method 0 and auth 0",
                     "email.port=587", port="587"),
     after_load("email: port 587 with method 0 and no mxautosettings is written",
                "email.port=587", [("method", "0"), ("port", "110")], {"port": "587"}),
@@ -137,7 +138,9 @@ EMAIL_CASES += [
                "email.subject=Fax", [("port", "587"), ("ssl", "1"), ("auth", "3"),
                                      ("mxautosettings", "0")],
                {"subject": "Fax", "port": "587", "ssl": "1", "auth": "3"}),
-    on_missing_file("email: method 7 is written as 7", "email.method=7", method="7"),
+    on_missing_file("email: method 7 is written as 0, as the next load reads it", "email.method=7",
+                    method="0"),
+    on_missing_file("email: auth 9 is written as 2", "email.auth=9", auth="2"),
     after_load("email: method 7 reads as 0 at the next load", "email.enable=1",
                [("method", "7"), ("port", "465")], {"enable": "1", "method": "0"}),
     on_missing_file("email: maxsize -1 is written as 10", "email.maxsize=-1", maxsize="10"),

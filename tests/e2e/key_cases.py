@@ -39,7 +39,7 @@ TEMPLATE = "sentineltemplate.txt"
 IMG, FAX, GEN = "image", "tiff-fax", "general"
 
 KEY_ROWS = [
-    ("save.folder", "E:\\Out", S, "save", "folder", "E:\\Out"),
+    ("save.folder", "E:\\Out", S, "save", "folder", "E:\\Out\\"),
     ("save.basefilename", "fax-[%Page]", S, "save", "basefilename", "fax-[%Page]"),
     ("save.filenameindex", "77", S, "save", "filenameindex", "77"),
     ("save.filexistact", "2", S, "save", "filexistact", "2"),

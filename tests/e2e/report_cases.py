@@ -12,8 +12,8 @@ Import this module through cases.py (which appends REPORT_CASES to CASES).
 import json
 import re
 
-from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, UNCHANGED, case, in_printer, key_case,
-                   remember)
+from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, SETTINGS_FILES, UNCHANGED, case, in_printer,
+                   key_case, prep_settings, remember)
 from device_redirect_cases import B, DM_ORIENTATION, STANDARD_USER, base_prep
 from device_redirect_cases import changed as changed_devmode
 
@@ -96,6 +96,16 @@ def left_alone(names, reason="it holds these settings already"):
 
 
 SAVED_ALONE = left_alone(SETTINGS)
+
+
+def repeat_case(name, assignment, between, files):
+    """The assignment run once, then the runs between, then the assignment
+    again: that run changes none of the files and reports "unchanged"."""
+    runs = [("run", [QX, step]) for step in [assignment] + list(between)]
+    return case(name, [QX, assignment], 0, remembered=QX, env=REPORT_ENV,
+                prep=prep_settings() + [REPORT_FOLDER] + runs,
+                files=dict({in_printer(f): UNCHANGED for f in files},
+                           **{REPORT: report(QX, assignment.split("=")[0], "unchanged")}))
 ORIENTATION_SETTLED = "left *\\Qx Fax\\orientation.ini alone: it holds these contents already"
 ASKED_QX = ["printer asked for: \"Qx Fax\"", "printer used: \"Qx Fax\", the one asked for"]
 
@@ -166,4 +176,13 @@ REPORT_CASES = [
              extra_files={REPORT: report(
                  QX, "printer.8.dmOrientation", "unchanged",
                  failures=["GetPrinter device mode (level 8) of \"Qx Fax\" failed, error 5"])}),
+
+    # The same assignment again, after another key of the same file: a
+    # deployment that runs its script again sees no change.
+    repeat_case("report: save.folder again after another save key is unchanged",
+                "save.folder=C:\\Faxes", ["save.basefilename=other"], SETTINGS_FILES),
+    repeat_case("report: an e-mail key again on a printer that had no email.ini is unchanged",
+                "email.subject=Fax", [], ["email.ini"]),
+    repeat_case("report: an e-mail key again after another e-mail key is unchanged",
+                "email.subject=Fax", ["email.cc=x@example.com"], ["email.ini"]),
 ]

@@ -6,7 +6,12 @@ ovrixcfg.exe) and checks what Ansible reported from the tool's run reports:
 - a printer that is not the product's fails the play (exit code 1);
 - the first run applies every setting and reports each one changed;
 - the second run of the same playbook reports nothing changed;
-- a key that matches no setting neither fails nor changes, and warns.
+- a key that matches no setting neither fails nor changes, and warns;
+- a misspelt printer fails the play while the product's printer is
+  remembered (the tool exits 0 then and configures the remembered one: the
+  report names another printer than the one asked for);
+- a report whose outcome is "failed" or "refused" fails the play (shown with
+  a stand-in for the tool that writes such a report).
 
 Exits 77 (a skip for ctest) when ansible-playbook is not installed.
 
@@ -27,7 +32,7 @@ PLAYBOOK = os.path.join(SOURCE, "examples", "ansible", "playbook.yml")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 sys.path.insert(0, HERE)
 import run_e2e  # noqa: E402
-from check_examples import profile_value  # noqa: E402
+from check_examples import STAND_IN, profile_value  # noqa: E402
 
 PRINTER = run_e2e.table.QX
 SETTINGS_APPLIED = 4
@@ -67,14 +72,14 @@ class Machine:
         drive_c = os.path.dirname(self.emu_run("path", "C:\\users"))
         return run_e2e.to_host(drive_c, winpath, run_e2e.find_user(drive_c))
 
-    def playbook(self, **extra):
+    def playbook(self, env=None, **extra):
         """One run of the example playbook: its exit code, the counts of its
         recap line and its whole output."""
         extra = dict({"ovrixcfg_tool": self.tool, "ovrixcfg_report_read": self.report,
                       "ansible_python_interpreter": sys.executable}, **extra)
         run = subprocess.run(["ansible-playbook", "-i", "localhost,", "-c", "local",
                               "-e", json.dumps(extra), PLAYBOOK],
-                             env=self.env, capture_output=True, text=True)
+                             env=dict(self.env, **(env or {})), capture_output=True, text=True)
         recap = re.search(r"^localhost\s+:(.*)$", run.stdout, re.M)
         stats = {name: int(count) for name, count in re.findall(r"(\w+)=(\d+)", recap.group(1))} \
             if recap else {}
@@ -107,6 +112,19 @@ def run_checks(build, failures):
         check(failures, "a key that matches no setting", code, stats, 0, failed=0, changed=0)
         if "WARNING: image.qfactors=90 matches no setting" not in output:
             failures.append("no warning for a key that matches no setting:\n" + output)
+        code, stats, _ = machine.playbook(ovrixcfg_printer="Qx Faks")
+        check(failures, "a misspelt printer while Qx Fax is remembered", code, stats, 2, failed=1,
+              changed=0)
+        stand_in = os.path.join(temp, "stand-in")
+        with open(stand_in, "w") as f:
+            f.write(STAND_IN)
+        os.chmod(stand_in, 0o755)
+        for outcome in ("failed", "refused"):
+            code, stats, _ = machine.playbook(
+                env={"OVRIXEMU": machine.emu, "STAND_IN_OUTCOME": outcome},
+                ovrixcfg_tool=stand_in, ovrixcfg_settings=["image.qfactor=85"])
+            check(failures, "a report with outcome %r" % outcome, code, stats, 2, failed=1,
+                  changed=0)
     finally:
         shutil.rmtree(temp, ignore_errors=True)
 
@@ -124,7 +142,8 @@ def main():
         print("FAIL: " + failure, file=sys.stderr)
     if not failures:
         print("Ansible example: a printer not the product's fails, the first run changes "
-              "every setting, the second none, an unknown key warns")
+              "every setting, the second none, an unknown key warns, another printer in the "
+              "report and the outcomes failed and refused fail")
     return 1 if failures else 0
 
 

@@ -5,8 +5,12 @@ Backend linux: install-settings.sh as it stands, on a fresh emulated machine
 with the product printer. Backend wine: install-settings.cmd through Wine's
 `cmd /c`, on a prefix that the end-to-end runner's Wine backend prepares.
 Either way the settings must reach the printer's files, configure.ini must
-switch the log on, and a printer that is not the product's must make the
-script exit 1. The PowerShell script runs where an interpreter (pwsh) is
+switch the log on and keep what it held, and the script must exit 1 for a
+printer that is not the product's: while no printer is remembered (the tool
+exits 1) and while one is (the tool exits 0 and configures the remembered
+printer; the script sees another printer in the report). On Linux a stand-in
+for the tool also shows that the outcomes "failed" and "refused" fail the
+script. The PowerShell script runs where an interpreter (pwsh) is
 found; otherwise its settings are checked against the other scripts' and
 against the key reference.
 
@@ -51,6 +55,12 @@ def profile_value(path, section, key):
     return None
 
 
+# A configure.ini an installer left: its entries must stay.
+OTHER_CONFIGURE = b"[other]\r\nkey=value"
+# Misspelt and missing printers, each run while "Qx Fax" is remembered.
+OTHER_PRINTERS = ["Qx Faks", "No Such Printer"]
+
+
 def check_results(printer_folder, configure_ini, failures):
     for (name, section, key), want in EXPECTED.items():
         got = profile_value(os.path.join(printer_folder, name), section, key) \
@@ -59,6 +69,48 @@ def check_results(printer_folder, configure_ini, failures):
             failures.append("%s [%s] %s is %r, expected %r" % (name, section, key, got, want))
     if not os.path.isfile(configure_ini) or profile_value(configure_ini, "eventlog", "ui") != "1":
         failures.append("configure.ini does not switch the log on")
+    elif profile_value(configure_ini, "other", "key") != "value":
+        failures.append("configure.ini lost the entries it held")
+
+
+def check_exit(failures, what, code, want):
+    if code != want:
+        failures.append("%s exited %d, expected %d" % (what, code, want))
+
+
+def check_other_printers(run_script, configure_ini, failures):
+    """With "Qx Fax" remembered, a printer name that is not the product's
+    still exits 1, and configure.ini is left as it is."""
+    with open(configure_ini, "rb") as f:
+        before = f.read()
+    for printer in OTHER_PRINTERS:
+        check_exit(failures, "the script on %r while Qx Fax is remembered" % printer,
+                   run_script(printer), 1)
+    with open(configure_ini, "rb") as f:
+        if f.read() != before:
+            failures.append("a second run changed configure.ini, which has its [eventlog] already")
+
+
+# Stands in for the tool: writes a report with the outcome it is given.
+STAND_IN = """#!/bin/sh
+report=$("$OVRIXEMU" path "$OVRIXCFG_REPORT")
+printf '{"printer": "%s", "key": "k", "outcome": "%s", "changed": [], "failures": []}' \\
+  "$1" "$STAND_IN_OUTCOME" >"$report"
+"""
+
+
+def check_outcomes(script, emu, env, temp, failures):
+    """A run whose report says "failed" or "refused" fails the script;
+    "unchanged" does not."""
+    stand_in = os.path.join(temp, "stand-in")
+    with open(stand_in, "w") as f:
+        f.write(STAND_IN)
+    os.chmod(stand_in, 0o755)
+    for outcome, want in (("failed", 1), ("refused", 1), ("unchanged", 0)):
+        run_env = dict(env, OVRIXEMU=emu, STAND_IN_OUTCOME=outcome)
+        code = subprocess.run([script, PRINTER, stand_in, emu], env=run_env,
+                              stderr=subprocess.DEVNULL).returncode
+        check_exit(failures, "install-settings.sh with outcome %r" % outcome, code, want)
 
 
 def script_settings(name, pattern):
@@ -97,20 +149,24 @@ def run_linux(build, failures):
             emu_run("add-printer", name, "--driver-data", os.path.join(run_e2e.FIXTURES, data),
                     "--driver", run_e2e.DRIVERS[data])
         script = os.path.join(EXAMPLES, "install-settings.sh")
+        def run_script(printer):
+            return subprocess.run([script, printer, tool, emu], env=env,
+                                  stderr=subprocess.DEVNULL).returncode
+        configure = emu_run("path", "C:\\Program Files\\qxpfaxprinter50\\configure.ini").stdout.strip()
+        os.makedirs(os.path.dirname(configure), exist_ok=True)
+        with open(configure, "wb") as f:
+            f.write(OTHER_CONFIGURE)
         # First a printer that is not the product's, while no printer is
         # remembered yet (a remembered one would be used instead).
-        code = subprocess.run([script, "Plain Printer", tool, emu], env=env,
-                              stderr=subprocess.DEVNULL).returncode
-        if code != 1:
-            failures.append("install-settings.sh on a printer not the product's exited %d, expected 1" % code)
-        code = subprocess.run([script, PRINTER, tool, emu], env=env).returncode
-        if code != 0:
-            failures.append("install-settings.sh exited %d, expected 0" % code)
+        check_exit(failures, "install-settings.sh on a printer not the product's",
+                   run_script("Plain Printer"), 1)
+        check_exit(failures, "install-settings.sh", run_script(PRINTER), 0)
         appdata = emu_run("path", "C:\\users").stdout.strip()
         user = run_e2e.find_user(os.path.dirname(appdata))
         folder = run_e2e.to_host(os.path.dirname(appdata), "%APPDATA%\\qxpfaxprinter50\\" + PRINTER, user)
-        configure = emu_run("path", "C:\\Program Files\\qxpfaxprinter50\\configure.ini").stdout.strip()
         check_results(folder, configure, failures)
+        check_other_printers(run_script, configure, failures)
+        check_outcomes(script, emu, env, temp, failures)
     finally:
         shutil.rmtree(temp, ignore_errors=True)
 
@@ -131,13 +187,15 @@ def run_wine(build, failures):
     # product's must fail, then the product's gets its settings.
     shutil.rmtree(backend.host("%APPDATA%\\qxpfaxprinter50"), ignore_errors=True)
     folder = backend.host("%APPDATA%\\qxpfaxprinter50\\" + PRINTER)
-    code = run_script(run_e2e.table.PLAIN)
-    if code != 1:
-        failures.append("install-settings.cmd on a printer not the product's exited %d, expected 1" % code)
-    code = run_script(PRINTER)
-    if code != 0:
-        failures.append("install-settings.cmd exited %d under Wine, expected 0" % code)
-    check_results(folder, backend.host("%PROGRAMFILES%\\qxpfaxprinter50\\configure.ini"), failures)
+    configure = backend.host("%PROGRAMFILES%\\qxpfaxprinter50\\configure.ini")
+    os.makedirs(os.path.dirname(configure), exist_ok=True)
+    with open(configure, "wb") as f:
+        f.write(OTHER_CONFIGURE)
+    check_exit(failures, "install-settings.cmd on a printer not the product's",
+               run_script(run_e2e.table.PLAIN), 1)
+    check_exit(failures, "install-settings.cmd under Wine", run_script(PRINTER), 0)
+    check_results(folder, configure, failures)
+    check_other_printers(run_script, configure, failures)
 
 
 def main():
@@ -156,7 +214,8 @@ def main():
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)
     if not failures:
-        print("examples (%s): settings applied, log switched on, exit codes handled" % args.backend)
+        print("examples (%s): settings applied, log switched on, configure.ini kept, exit codes "
+              "and reports handled" % args.backend)
     return 1 if failures else 0
 
 

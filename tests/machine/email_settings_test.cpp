@@ -78,13 +78,15 @@ class EmailSettings : public ProductPrinterRuns {
   std::string debugLog_;
 };
 
-TEST_F(EmailSettings, WithoutEmailIniTheDefaultsStandUnruled) {
+// The rules apply to the defaults as to a file's values, so the first file
+// written is what the next load gives.
+TEST_F(EmailSettings, WithoutEmailIniTheDefaultsFollowTheRules) {
   Loaded loaded(kPrinter);
   ASSERT_NE(loaded.record, nullptr);
   EXPECT_EQ(loaded->enable, 0);
   EXPECT_EQ(loaded->method, 0);
   EXPECT_EQ(loaded->port, 25);
-  EXPECT_EQ(loaded->auth, 2);  // the automatic settings would give 0
+  EXPECT_EQ(loaded->auth, 0);  // 2, made 0 by the automatic settings of method 0
   EXPECT_EQ(loaded->mime, 1);
   EXPECT_EQ(loaded->encoding, 21);
   EXPECT_EQ(loaded->zip, 1);
@@ -198,7 +200,7 @@ TEST_F(EmailSettings, WriterWritesTheTwentyKeysInOrderIntoANewUtf16File) {
             Utf16File("[email]\r\nenable=0\r\nmethod=0\r\nport=587\r\nfrom=\r\nto=a@x.org;b@y.org\r\n"
                       "cc=\r\ndisplayname=\r\nservername=\r\nusername=\r\n"
                       "password=********cwFnA2cFdAdtCX4L\r\nprofile=\r\npriority=0\r\nssl=0\r\n"
-                      "auth=2\r\nencoding=21\r\nsubject=\r\nzip=1\r\nmaxsize=5\r\ndeletefiles=0\r\n"
+                      "auth=0\r\nencoding=21\r\nsubject=\r\nzip=1\r\nmaxsize=5\r\ndeletefiles=0\r\n"
                       "sharedsession=1\r\n"));
   EXPECT_FALSE(FileExists(BodyFile().c_str()));
 }
@@ -211,7 +213,7 @@ TEST_F(EmailSettings, EveryKeyThroughARun) {
     const char16_t* stored;
   } cases[] = {
       {u"email.enable", u"1", u"enable", u"1"},
-      {u"email.method", u"7", u"method", u"7"},
+      {u"email.method", u"7", u"method", u"0"},  // ranges applied before the write
       {u"email.port", u"587", u"port", u"587"},
       {u"email.from", u"fax@example.com", u"from", u"fax@example.com"},
       {u"email.to", u"a@x.org; b@y.org, c@z.net", u"to", u"a@x.org; b@y.org, c@z.net"},
@@ -221,8 +223,8 @@ TEST_F(EmailSettings, EveryKeyThroughARun) {
       {u"email.username", u"faxuser", u"username", u"faxuser"},
       {u"email.priority", u"3", u"priority", u"3"},
       {u"email.ssl", u"1", u"ssl", u"1"},
-      {u"email.auth", u"9", u"auth", u"9"},
-      {u"email.encoding", u"-1", u"encoding", u"-1"},
+      {u"email.auth", u"9", u"auth", u"2"},
+      {u"email.encoding", u"-1", u"encoding", u"22"},
       {u"email.subject", u"Fax [%Page]", u"subject", u"Fax [%Page]"},
       {u"email.zip", u"0", u"zip", u"0"},
       {u"email.maxsize", u"-1", u"maxsize", u"10"},

@@ -2,6 +2,9 @@
 // value split at its last colon reaches the generator, which rewrites the
 // printer's driver data file, and the paper keys keep the spooler's forms.
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,6 +193,33 @@ TEST_F(GpdKeys, DataFileOfTheDriverWhateverTheVerdict) {
   PutFile(plainFile, "*Feature: ColorMode\n{\n}\n");
   EXPECT_EQ(ApplyGpdKeyFor(u"Plain Printer", GpdFeature::ColorMode, u"24bpp"), 0);
   EXPECT_EQ(FeatureOf(FileBytes(plainFile), "ColorMode").options, std::vector<std::string>{"24bpp"});
+}
+
+// The description file belongs to the driver: the log names every other
+// printer whose driver uses the same file (they take the change too), and
+// no printer whose driver uses another one.
+TEST_F(GpdKeys, LogNamesThePrintersThatShareTheDescriptionFile) {
+  AddPrinter(u"Qx Fax 2", "qxfax.gpd");
+  AddPrinter(u"Office Laser", "plain.gpd");
+  PutFile(kGpdPath, kFourFeatureDescription);
+  // The log on, without a file: its lines go to the debugger output.
+  PutFile(ShellFolder(plat::kCsidlProgramFiles) + u"\\qxpfaxprinter50\\configure.ini",
+          "[eventlog]\r\nenable=1\r\n");
+  const std::string debugLog = root_ + "/debug-output.txt";
+  setenv("OVRIXEMU_DEBUG_LOG", debugLog.c_str(), 1);
+  const int code = Run(u"gpd.color=mono");
+  unsetenv("OVRIXEMU_DEBUG_LOG");
+  ASSERT_EQ(code, 0);
+  std::ifstream in(debugLog, std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(log.find("printer \"Qx Fax 2\" uses description file "
+                     "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qxfax.gpd too: it takes "
+                     "the change"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("\"Office Laser\" uses"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"Qx Fax\" uses"), std::string::npos) << log;
+  EXPECT_EQ(FeatureOf(Description(), "ColorMode").options, std::vector<std::string>{"Mono"});
 }
 
 }  // namespace

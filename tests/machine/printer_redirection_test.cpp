@@ -80,20 +80,20 @@ TEST_F(Redirection, EachKeyWritesTheWholeListInOrder) {
   EXPECT_EQ(File(), Utf16File(text));
 }
 
-// Written as set, bounded at the next load (any key but the master switch).
-TEST_F(Redirection, CopiesAreWrittenAsSetAndBoundedAtTheNextLoad) {
+// Bounded as the next load bounds them, before they are written (any key
+// but the master switch).
+TEST_F(Redirection, CopiesAreBoundedBeforeTheWrite) {
   const struct {
     const char16_t* value;
     const char* written;
-    const char* loaded;
-  } cases[] = {{u"0", "0", "1"},   {u"75", "75", "50"}, {u"-3", "-3", "50"}, {u"50", "50", "50"},
-               {u"49", "49", "49"}, {u"1", "1", "1"},   {u"x", "0", "1"}};
+  } cases[] = {{u"0", "1"},   {u"75", "50"}, {u"-3", "50"}, {u"50", "50"},
+               {u"49", "49"}, {u"1", "1"},   {u"x", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
     ASSERT_EQ(Run(u"printerredirection.copies=" + std::u16string(c.value)), 0);
     EXPECT_EQ(File(), Written(c.written, "1", {}));
     ASSERT_EQ(Run(u"printerredirection.printer_1.enable=0"), 0);
-    EXPECT_EQ(File(), Written(c.loaded, "1", {}));
+    EXPECT_EQ(File(), Written(c.written, "1", {}));
   }
 }
 

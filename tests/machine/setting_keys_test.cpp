@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cfg/run.h"
 #include "test_run.h"
 #include "cfg/setting_keys.h"
+#include "printer/printer_check.h"
 #include "printer_runs_fixture.h"
 #include "store/locations.h"
 #include "util/text.h"
@@ -69,7 +71,7 @@ struct PlainCase {
 // values stay inside the ranges of the record's normalisation unless the
 // case shows a conversion or a normalisation.
 const PlainCase kPlainCases[] = {
-    {u"save.folder", u"D:\\Faxes", u"save.ini", u"save", u"folder", u"D:\\Faxes"},
+    {u"save.folder", u"D:\\Faxes", u"save.ini", u"save", u"folder", u"D:\\Faxes\\"},
     {u"save.basefilename", u"Invoice [%Page]", u"save.ini", u"save", u"basefilename", u"Invoice [%Page]"},
     {u"save.filenameindex", u"7", u"save.ini", u"save", u"filenameindex", u"7"},
     {u"save.filexistact", u"2", u"save.ini", u"save", u"filexistact", u"2"},
@@ -310,6 +312,266 @@ TEST_F(SettingKeyRuns, CopyIniLeavesEveryFileAlone) {
   const auto before = PrinterFiles();
   ASSERT_EQ(Run(u"COPY.INI=anything at all"), 0);
   EXPECT_EQ(PrinterFiles(), before);
+}
+
+// ---- the same assignment twice -------------------------------------------
+// A deployment that runs its script again must see no change: every key run
+// a second time with the same value leaves every file of the machine (the
+// spooler's device modes and forms among them) as it was and reports
+// "unchanged"; so does the same run after another key of the same file.
+
+// The keys kPlainCases leaves out, with the file or object each changes.
+struct OtherRepeatCase {
+  const char16_t* key;
+  const char16_t* value;
+  const char16_t* target;
+};
+
+const OtherRepeatCase kOtherRepeatCases[] = {
+    {u"general.hideui", u"save,image", u"general.ini"},
+    {u"general.stsdialogpos", u"123456789012345678901234567890", u"general.ini"},
+    {u"general.sentineltemplate", u"[%Page] done", u"sentineltemplate.txt"},
+    {u"copy.ini", u"1", u""},
+    {u"email.enable", u"1", u"email.ini"},
+    {u"email.method", u"7", u"email.ini"},
+    {u"email.port", u"587", u"email.ini"},
+    {u"email.from", u"fax@example.com", u"email.ini"},
+    {u"email.to", u"a@x.org; b@y.org", u"email.ini"},
+    {u"email.cc", u"boss@example.com", u"email.ini"},
+    {u"email.body", u"Please find the fax attached.", u"emailbody.txt"},
+    {u"email.displayname", u"Fax Printer", u"email.ini"},
+    {u"email.servername", u"smtp.example.com", u"email.ini"},
+    {u"email.username", u"faxuser", u"email.ini"},
+    {u"email.priority", u"5", u"email.ini"},
+    {u"email.ssl", u"1", u"email.ini"},
+    {u"email.auth", u"9", u"email.ini"},
+    {u"email.encoding", u"-1", u"email.ini"},
+    {u"email.subject", u"Fax [%Page]", u"email.ini"},
+    {u"email.zip", u"0", u"email.ini"},
+    {u"email.maxsize", u"99", u"email.ini"},
+    {u"email.deletefiles", u"1", u"email.ini"},
+    {u"email.profile", u"Outlook", u"email.ini"},
+    {u"email.sharedsession", u"0", u"email.ini"},
+    {u"email.password", u"S3cret pass", u"email.ini"},
+    {u"watermark.enable", u"1", u"watermark.ini"},
+    {u"watermark.watermark_%d.type", u"1", u"watermark.ini"},
+    {u"watermark.watermark_%d.enable", u"1", u"watermark.ini"},
+    {u"watermark.watermark_%d.displayname", u"Stamp", u"watermark.ini"},
+    {u"watermark.watermark_%d.watermark", u"CONFIDENTIAL", u"watermark.ini"},
+    {u"watermark.watermark_%d.font", u"Arial", u"watermark.ini"},
+    {u"watermark.watermark_%d.pagerange", u"1-3,7", u"watermark.ini"},
+    {u"watermark.watermark_%d.size", u"2", u"watermark.ini"},
+    {u"watermark.watermark_%d.opacity", u"250", u"watermark.ini"},
+    {u"watermark.watermark_%d.angle", u"45", u"watermark.ini"},
+    {u"watermark.watermark_%d.position", u"12", u"watermark.ini"},
+    {u"watermark.watermark_%d.offsetx", u"-30", u"watermark.ini"},
+    {u"watermark.watermark_%d.offsety", u"15", u"watermark.ini"},
+    {u"watermark.watermark_%d.color", u"0;128;255", u"watermark.ini"},
+    {u"watermark.watermark_%d.style", u"Italic Underline", u"watermark.ini"},
+    {u"printerredirection.enable", u"1", u"printerredirection.ini"},
+    {u"printerredirection.fit", u"1", u"printerredirection.ini"},
+    {u"printerredirection.copies", u"0", u"printerredirection.ini"},
+    {u"printerredirection.printer_%d.enable", u"1", u"printerredirection.ini"},
+    {u"printerredirection.printer_%d.name", u" Office Laser ", u"printerredirection.ini"},
+    {u"printer.8.dmPaperSize", u"9", u"level 8"},
+    {u"printer.9.dmPaperSize", u"1", u"level 9"},
+    {u"printer.8.dmPrintQuality", u"200x100", u"level 8"},
+    {u"printer.9.dmPrintQuality", u"300 dpi x 300 dpi", u"level 9"},
+    {u"printer.9.dmColor", u"2", u"level 9"},
+    {u"printer.9.dmOrientation", u"2", u"level 9"},
+    {u"printer.8.dmColor", u"2", u"level 8"},
+    {u"printer.8.dmOrientation", u"2", u"level 8"},
+    {u"gpd.papersize", u"A4;A0;LETTER:A4", u"description"},
+    {u"gpd.dpi", u"200x200;200x100:200x200", u"description"},
+    {u"gpd.color", u"mono", u"description"},
+    {u"gpd.orientation", u"all:landscape", u"description"},
+};
+
+// Keys whose stored value rests on another key (documented in the key
+// reference) run after an assignment that takes that dependence away: all
+// four dialog parts hidden make save.popupdialog read as 2, the automatic
+// settings of e-mail method 0 set port, SSL and authentication.
+const struct {
+  const char16_t* key;
+  const char16_t* setup;
+} kDependentKeys[] = {
+    {u"save.popupdialog", u"general.hideui=image"},
+    {u"email.port", u"email.method=1"},
+    {u"email.ssl", u"email.method=1"},
+    {u"email.auth", u"email.method=1"},
+};
+
+// Two keys of each file or object that change neither each other nor the
+// keys of the tables above; the second stands in for a key that is the first.
+const struct {
+  const char16_t* target;
+  const char16_t* first;
+  const char16_t* second;
+} kNeighbours[] = {
+    {u"save.ini", u"save.basefilename=other [%Page]", u"save.filenameindex=3"},
+    {u"image.ini", u"tiff-fax.lineheight=1234", u"tiff-fax.software=Other"},
+    {u"general.ini", u"general.sentinelfile=other.txt", u"general.tipdlg=0"},
+    {u"docuname.ini", u"docuname.unwantedstrings=Other", u"docuname.removepath=1"},
+    {u"app.ini", u"app.parameters=/x", u"app.name=other.exe"},
+    {u"text.ini", u"text.formfeed=1", u"text.encoding=2"},
+    {u"advimage.ini", u"trim.left=9", u"crop.originx=3"},
+    {u"orientation.ini", u"landscape.angle=90", u"landscape.autorotate=0"},
+    {u"event.ini", u"event.cancelprint=C:\\other.exe", u"event.endpage=C:\\other.exe"},
+    {u"message.ini", u"message.apptitle=Other", u"message.msgname=OTHER"},
+    {u"email.ini", u"email.subject=Other", u"email.cc=other@example.com"},
+    {u"emailbody.txt", u"email.subject=Other", nullptr},
+    {u"watermark.ini", u"watermark.watermark_7.displayname=Other", u"watermark.watermark_7.size=20"},
+    {u"printerredirection.ini", u"printerredirection.copies=2", u"printerredirection.fit=0"},
+    {u"level 8", u"printer.8.dmColor=1", u"printer.8.dmOrientation=1"},
+    {u"level 9", u"printer.9.dmColor=1", u"printer.9.dmOrientation=1"},
+    {u"description", u"gpd.color=all", u"gpd.orientation=portrait"},
+};
+
+class RepeatedRuns : public SettingKeyRuns {
+ protected:
+  static constexpr char16_t kReport[] = u"C:\\report.json";
+
+  void SetUp() override {
+    SettingKeyRuns::SetUp();
+    AddPrinter(u"Office Laser", "plain.gpd");
+    TextBuffer description = {};
+    IsProductPrinter(u"Qx Fax", description);
+    std::ifstream in(std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/fixtures/qxfax.gpd",
+                     std::ios::binary);
+    PutFile(description, std::string(std::istreambuf_iterator<char>(in), {}));
+    setenv("OVRIXCFG_REPORT", "C:\\report.json", 1);
+  }
+
+  void TearDown() override {
+    unsetenv("OVRIXCFG_REPORT");
+    SettingKeyRuns::TearDown();
+  }
+
+  // Every file of the machine with its bytes, but the report and the lock
+  // files of the named mutexes.
+  std::map<std::string, std::string> MachineFiles() const {
+    const std::string report = HostPath(kReport);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+      const std::string path = entry.path().string();
+      if (!entry.is_regular_file() || path == report ||
+          path.find("/system/mutexes") != std::string::npos) {
+        continue;
+      }
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[path.substr(root_.size())] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  }
+
+  // Runs the assignment again and expects nothing anywhere to change.
+  void ExpectNoChangeFrom(const std::u16string& assignment, const std::string& after) {
+    SCOPED_TRACE("again" + after);
+    const auto before = MachineFiles();
+    ASSERT_EQ(Run(assignment), 0);
+    const std::string report = FileBytes(kReport);
+    EXPECT_NE(report.find("\"outcome\": \"unchanged\""), std::string::npos) << report;
+    const auto now = MachineFiles();
+    for (const auto& [path, bytes] : now) {
+      const auto old = before.find(path);
+      if (old == before.end()) {
+        ADD_FAILURE() << path << " made";
+      } else {
+        EXPECT_TRUE(old->second == bytes) << path << " changed";
+      }
+    }
+    EXPECT_EQ(now.size(), before.size());
+  }
+
+  // The assignment on a printer without files, then again at once, then
+  // again after a neighbour of the same target.
+  void RunTwice(const std::u16string& key, const char16_t* value, const std::u16string& target) {
+    const std::u16string assignment = key + u"=" + value;
+    SCOPED_TRACE(Narrow(assignment));
+    ForgetPrinterFolder();
+    for (const auto& d : kDependentKeys) {
+      if (key == d.key) {
+        ASSERT_EQ(Run(d.setup), 0);
+      }
+    }
+    ASSERT_EQ(Run(assignment), 0);
+    ExpectNoChangeFrom(assignment, "");
+    for (const auto& n : kNeighbours) {
+      if (target != n.target) continue;
+      const std::u16string first = n.first;
+      const bool same = plat::lstrcmpiW(first.substr(0, first.find(u'=')).c_str(),
+                                        key.c_str()) == 0;
+      const char16_t* neighbour = same ? n.second : n.first;
+      if (neighbour == nullptr) continue;
+      ASSERT_EQ(Run(neighbour), 0);
+      ExpectNoChangeFrom(assignment, " after " + Narrow(neighbour));
+    }
+  }
+};
+
+// A numbered key's row spelled with watermark or target 3.
+std::u16string Numbered(const char16_t* rowKey) {
+  std::u16string key = rowKey;
+  const size_t at = key.find(u"%d");
+  if (at != std::u16string::npos) key.replace(at, 2, u"3");
+  return key;
+}
+
+TEST_F(RepeatedRuns, EveryKeyTwiceChangesNothingTheSecondTime) {
+  for (const PlainCase& c : kPlainCases) RunTwice(c.key, c.value, c.file);
+  for (const OtherRepeatCase& c : kOtherRepeatCases) RunTwice(Numbered(c.key), c.value, c.target);
+}
+
+// A lone backslash reads as the documents folder, so it is stored as that;
+// any other folder gets its final backslash. Either way, given again, it
+// changes nothing.
+TEST_F(RepeatedRuns, FolderIsStoredAsTheLoadReadsIt) {
+  const struct {
+    const char16_t* value;
+    std::u16string stored;
+  } cases[] = {{u"\\", ShellFolder(plat::kCsidlPersonal) + u"\\"}, {u"X", u"X\\"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.value));
+    ASSERT_EQ(Run(u"save.folder=E:\\Out"), 0);
+    const std::u16string assignment = std::u16string(u"save.folder=") + c.value;
+    ASSERT_EQ(Run(assignment), 0);
+    EXPECT_EQ(Value(u"save.ini", u"save", u"folder"), c.stored);
+    ExpectNoChangeFrom(assignment, "");
+  }
+}
+
+// The dependences kept: without the setup, the key's value is replaced by
+// the next key of its file, and the same assignment is a change again.
+TEST_F(RepeatedRuns, DependentKeysChangeAgainAfterANeighbour) {
+  const struct {
+    const char16_t* assignment;
+    const char16_t* neighbour;
+  } cases[] = {
+      {u"save.popupdialog=0", u"save.basefilename=other"},
+      {u"email.port=587", u"email.subject=Other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.assignment));
+    ForgetPrinterFolder();
+    ASSERT_EQ(Run(c.assignment), 0);
+    ASSERT_EQ(Run(c.neighbour), 0);
+    ASSERT_EQ(Run(c.assignment), 0);
+    EXPECT_NE(FileBytes(kReport).find("\"outcome\": \"changed\""), std::string::npos);
+  }
+}
+
+TEST_F(RepeatedRuns, EveryRowIsRunTwice) {
+  size_t count = 0;
+  const SettingKey* rows = SettingKeyTable(&count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string key = rows[i].key;
+    const bool covered =
+        std::any_of(std::begin(kPlainCases), std::end(kPlainCases),
+                    [&](const PlainCase& c) { return key == c.key; }) ||
+        std::any_of(std::begin(kOtherRepeatCases), std::end(kOtherRepeatCases),
+                    [&](const OtherRepeatCase& c) { return key == c.key; });
+    EXPECT_TRUE(covered) << Narrow(key) << " is not run twice";
+  }
 }
 
 // The key reference lists exactly the table's keys and second names, each

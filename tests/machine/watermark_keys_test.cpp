@@ -101,10 +101,11 @@ TEST_F(WatermarkKeys, EveryEntryKeyReachesItsSection) {
       {u"watermark", u"C:\\Stamps\\logo.bmp", &Section::watermark, "C:\\Stamps\\logo.bmp"},
       {u"pagerange", u"1-3,7", &Section::pagerange, "1-3,7"},
       {u"font", u"Courier New", &Section::font, "Courier New"},
-      {u"size", u"-7x", &Section::size, "-7"},
-      {u"opacity", u"250", &Section::opacity, "250"},
+      // Out of range: written as the next load reads it.
+      {u"size", u"-7x", &Section::size, "400"},
+      {u"opacity", u"250", &Section::opacity, "100"},
       {u"angle", u"45", &Section::angle, "45"},
-      {u"position", u"12", &Section::position, "12"},
+      {u"position", u"12", &Section::position, "10"},
       {u"offsetx", u"-30", &Section::offsetx, "-30"},
       {u"offsety", u"abc", &Section::offsety, "0"},
       {u"color", u"0;128;255", &Section::color, "0, 128, 255"},
@@ -120,21 +121,17 @@ TEST_F(WatermarkKeys, EveryEntryKeyReachesItsSection) {
   }
 }
 
-TEST_F(WatermarkKeys, RulesApplyAtTheNextLoad) {
+// The rules of the load apply before the write too, so the next key finds
+// the file as this one wrote it and the same key again changes nothing.
+TEST_F(WatermarkKeys, RulesApplyBeforeTheWrite) {
   ASSERT_EQ(Run(u"watermark.watermark_1.size=2"), 0);
-  std::vector<Section> asSet(10);
-  asSet[0].size = "2";
-  EXPECT_EQ(WatermarkBytes(), WatermarkFile(asSet));
-  ASSERT_EQ(Run(u"watermark.watermark_2.opacity=-1"), 0);
-  // The second run loaded size 2 as 8 and wrote it so; opacity as set.
   std::vector<Section> sections(10);
   sections[0].size = "8";
-  sections[1].opacity = "-1";
   EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections));
-  EXPECT_EQ(Loaded(2).opacity, 100);
-  ASSERT_EQ(Run(u"watermark.watermark_5.enable=1"), 0);
+  ASSERT_EQ(Run(u"watermark.watermark_2.opacity=-1"), 0);
   sections[1].opacity = "100";
-  sections[4].enable = "1";
+  EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections));
+  ASSERT_EQ(Run(u"watermark.watermark_1.size=2"), 0);
   EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections));
 }
 

@@ -139,7 +139,7 @@ TEST_F(SettingRows, KeysAndSecondNamesAreUniqueWithoutRegardToCase) {
 
 TEST_F(SettingRows, KeysMatchWithoutRegardToCaseButExactly) {
   Set(u"SAVE.FOLDER", u"E:\\Out");
-  EXPECT_TRUE(TextEquals(TestRun().settings.save_folder, u"E:\\Out"));
+  EXPECT_TRUE(TextEquals(TestRun().settings.save_folder, u"E:\\Out\\"));
   Set(u"Image.QFactor", u"33");
   EXPECT_EQ(TestRun().settings.image_qfactor, 33);
   EXPECT_FALSE(DispatchSetting(TestRun(), u"image.qfactor ", u"1"));
@@ -291,13 +291,14 @@ TEST_F(SettingRows, RecentValues) {
     const char16_t* value;
     const char16_t* entries;
   } steps[] = {
-      {"new value goes in front", u"E:\\Out", u"E:\\Out|D:\\Faxes\\|"},
-      {"empty value changes nothing", u"", u"E:\\Out|D:\\Faxes\\|"},
-      {"the current value apart from case changes nothing", u"e:\\OUT", u"E:\\Out|D:\\Faxes\\|"},
+      // A folder goes in with a final backslash, as the load reads it.
+      {"new value goes in front", u"E:\\Out", u"E:\\Out\\|D:\\Faxes\\|"},
+      {"empty value changes nothing", u"", u"E:\\Out\\|D:\\Faxes\\|"},
+      {"the current value apart from case changes nothing", u"e:\\OUT", u"E:\\Out\\|D:\\Faxes\\|"},
       // An older entry equal apart from case moves to the front in the new
       // spelling, and is not repeated.
-      {"an older entry moves to the front", u"d:\\faxes\\", u"d:\\faxes\\|E:\\Out|"},
-      {"without the final backslash it is new", u"D:\\Faxes", u"D:\\Faxes|d:\\faxes\\|E:\\Out|"},
+      {"an older entry moves to the front", u"d:\\faxes\\", u"d:\\faxes\\|E:\\Out\\|"},
+      {"without the final backslash it is the same", u"D:\\Faxes", u"d:\\faxes\\|E:\\Out\\|"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
