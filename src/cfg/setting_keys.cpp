@@ -235,23 +235,39 @@ int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key) {
 
 // A numbered row matches by its number only: its key spelled with the
 // literal "%d" carries no instance for the handler.
+int32_t FindSettingRowIn(const SettingKey* rows, size_t rowCount, const char16_t* key,
+                         int32_t* instance) {
+  *instance = -1;
+  if (key == nullptr) return -1;
+  for (size_t i = 0; i < rowCount; ++i) {
+    const SettingKey& row = rows[i];
+    *instance = MatchNumberedKey(row.key, key);
+    const bool numbered = HoldsPercent(row.key);
+    if (*instance >= 0 || (!numbered && SameKey(row.key, key)) || SameKey(row.alias, key))
+      return static_cast<int32_t>(i);
+  }
+  *instance = -1;
+  return -1;
+}
+
+int32_t FindSettingRow(const char16_t* key, int32_t* instance) {
+  return FindSettingRowIn(kSettingKeys, std::size(kSettingKeys), key, instance);
+}
+
 bool DispatchSettingIn(Run& run, const SettingKey* rows, size_t rowCount, const char16_t* key,
                        const char16_t* value) {
   if (key == nullptr || value == nullptr) return false;
-  for (size_t i = 0; i < rowCount; ++i) {
-    const SettingKey& row = rows[i];
-    const int32_t instance = MatchNumberedKey(row.key, key);
-    const bool numbered = HoldsPercent(row.key);
-    const bool matches =
-        instance >= 0 || (!numbered && SameKey(row.key, key)) || SameKey(row.alias, key);
-    if (!matches) continue;
-    ReportLine(&run.report, u"key \"%s\": row %u, \"%s\"", key, static_cast<uint32_t>(i + 1),
-               row.key);
-    if (row.handler != nullptr) row.handler(run, instance, value);
-    return true;
+  int32_t instance = -1;
+  const int32_t found = FindSettingRowIn(rows, rowCount, key, &instance);
+  if (found < 0) {
+    ReportLine(&run.report, u"key \"%s\" matches no setting", key);
+    return false;
   }
-  ReportLine(&run.report, u"key \"%s\" matches no setting", key);
-  return false;
+  const SettingKey& row = rows[found];
+  ReportLine(&run.report, u"key \"%s\": row %u, \"%s\"", key, static_cast<uint32_t>(found + 1),
+             row.key);
+  if (row.handler != nullptr) row.handler(run, instance, value);
+  return true;
 }
 
 bool DispatchSetting(Run& run, const char16_t* key, const char16_t* value) {

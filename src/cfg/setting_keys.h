@@ -21,6 +21,12 @@ struct SettingKey {
 // Instance 0..9 when key equals rowKey with "%d" replaced by 1..10 (no
 // leading zeros, lstrcmpiW); -1 when rowKey is not numbered or nothing fits.
 int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key);
+// The index of the first row whose key or second name matches key (without
+// regard to case), with the instance as MatchNumberedKey gives it (-1 for a
+// row without a number); -1 when no row matches. Runs nothing.
+int32_t FindSettingRow(const char16_t* key, int32_t* instance);
+int32_t FindSettingRowIn(const SettingKey* rows, size_t rowCount, const char16_t* key,
+                         int32_t* instance);
 // Runs the handler of the first row matching key, once; false when no row
 // matches. A key spelled with a literal "%d" matches no numbered row.
 bool DispatchSetting(Run& run, const char16_t* key, const char16_t* value);

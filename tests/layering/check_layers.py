@@ -2,8 +2,8 @@
 """Checks that the core's folders depend only downward and keep no mutable
 global state.
 
-Layers, lowest first: platform, util, store, printer, features, cfg, app
-(the programs' entry points). A file may include its own folder and the
+Layers, lowest first: platform, util, store, printer, features, cfg, ctl
+(ovrixctl's commands), app (the programs' entry points). A file may include its own folder and the
 folders below it. The build refuses an upward include as well (each layer
 compiles against an include root that holds only the folders it may use);
 this script also says where, and checks what the build cannot see: the
@@ -26,9 +26,10 @@ ALLOWED = {
     "features": {"features", "printer", "store", "util", "platform"},
     "cfg": {"cfg", "features", "printer", "store", "util", "platform"},
     "platform": {"platform"},
-    "app": {"app", "cfg", "features", "printer", "store", "util", "platform"},
+    "ctl": {"ctl", "cfg", "features", "printer", "store", "util", "platform"},
+    "app": {"app", "ctl", "cfg", "features", "printer", "store", "util", "platform"},
 }
-CORE = ("util", "store", "printer", "features", "cfg")
+CORE = ("util", "store", "printer", "features", "cfg", "ctl")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(\w+)/')
 # A variable at namespace scope: a declaration at the line's start that ends

@@ -1,0 +1,44 @@
+// Key lookup and duplicate detection over a file of assignments.
+#include "ctl/assignment_check.h"
+
+#include <cstdlib>
+
+#include "cfg/setting_keys.h"
+
+namespace {
+
+// One slot per row and instance: -1 (a row without number) and 0..9.
+constexpr size_t kSlotsPerRow = 11;
+
+}  // namespace
+
+bool CheckAssignmentKeys(AssignmentFile* file) {
+  size_t rowCount = 0;
+  SettingKeyTable(&rowCount);
+  auto* seen = static_cast<bool*>(std::calloc(rowCount * kSlotsPerRow, sizeof(bool)));
+  if (seen == nullptr) {
+    file->fileFault = AssignmentFault::kOutOfMemory;
+    return false;
+  }
+  bool good = true;
+  for (uint32_t i = 0; i < file->assignmentCount; ++i) {
+    const Assignment& line = file->assignments[i];
+    int32_t instance = -1;
+    const int32_t row = FindSettingRow(line.key, &instance);
+    AssignmentFault fault = AssignmentFault::kNone;
+    if (row < 0) {
+      fault = AssignmentFault::kUnknownKey;
+    } else {
+      bool& slot =
+          seen[static_cast<size_t>(row) * kSlotsPerRow + static_cast<size_t>(instance + 1)];
+      if (slot) fault = AssignmentFault::kDuplicateKey;
+      slot = true;
+    }
+    if (fault != AssignmentFault::kNone) {
+      AddLineFault(file, line.lineNumber, fault);
+      good = false;
+    }
+  }
+  std::free(seen);
+  return good;
+}
