@@ -58,7 +58,7 @@ bool ChoosePrinter(Run& run) {
   ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
   if (IsProductPrinter(run.printerName, dataFile, run.report.logConfigFile)) {
     ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
-    RememberPrinter(run.printerName);
+    RememberPrinter(run.printerName, &run.report);
     return true;
   }
   ReportNotProduct(run, u"asked", dataFile);

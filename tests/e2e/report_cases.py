@@ -12,8 +12,8 @@ Import this module through cases.py (which appends REPORT_CASES to CASES).
 import json
 import re
 
-from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, UNCHANGED, case, in_printer, key_case,
-                   remember)
+from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, QX_DESCRIPTION, UNCHANGED, case,
+                   in_printer, key_case, remember)
 from device_redirect_cases import B, DM_ORIENTATION, STANDARD_USER, base_prep
 from device_redirect_cases import changed as changed_devmode
 
@@ -103,6 +103,8 @@ ASKED_QX = ["printer asked for: \"Qx Fax\"", "printer used: \"Qx Fax\", the one 
 
 # ---- a call that fails is a failure, never "unchanged" -----------------------
 HOLD_WRITING = "read"   # the holder writes and lets others only read
+READ_ONLY_UNDER_WINE = ("Wine keeps the read-only attribute as Unix permissions, which the root "
+                        "user the Wine runs use ignores")
 EMAIL_INI = ("email.ini", "\ufeff[email]\r\nport=25\r\nservername=user.example\r\n")
 WATERMARK_INI = ("watermark.ini", "\ufeff[watermark]\r\nenable=0\r\n[watermark_1]\r\nangle=5\r\n")
 REDIRECTION_INI = ("printerredirection.ini", "\ufeff[printerredirection]\r\nenable=0\r\n")
@@ -162,10 +164,15 @@ FAILED_CASES = [
          remembered="Fax <Office>", files={REPORT: report(
              "Fax <Office>", "image.qfactor", "failed",
              failures=["making the folder for save.ini of \"Fax <Office>\" failed, error 123"])}),
+    key_case("report: a description file that may not be replaced (read-only): failed",
+             [QX, "gpd.color=mono"], {}, extra_prep=[REPORT_FOLDER, ("readonly", QX_DESCRIPTION)],
+             env=REPORT_ENV, only={"linux": READ_ONLY_UNDER_WINE},
+             extra_files={QX_DESCRIPTION: UNCHANGED, REPORT: report(
+                 QX, "gpd.color", "failed", stored="",
+                 failures=["ReplaceFile *\\qxfax.gpd failed, error 5"])}),
     failed_case("a read-only event.ini", "event.enable=1", EVENT_INI, None, error=5,
                 extra_prep=[("readonly", in_printer("event.ini"))],
-                only={"linux": "Wine keeps the read-only attribute as Unix permissions, which the "
-                               "root user the Wine runs use ignores"}),
+                only={"linux": READ_ONLY_UNDER_WINE}),
 ]
 
 # ---- every value named as stored, and every refusal reported -----------------

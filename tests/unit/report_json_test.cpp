@@ -120,7 +120,7 @@ TEST(ReportJson, TheLargestReportFitsItsCapacity) {
   EXPECT_EQ(count("\\u0005"), kTextCapacity - 1);
   EXPECT_EQ(count("\\u0006"), kReportedItems * (kTextCapacity - 1));
   EXPECT_EQ(count("\\u0007"), kReportedItems * (kTextCapacity - 1));
-  EXPECT_EQ(json.substr(json.size() - 3), "\"]}\n") << "the object is whole";
+  EXPECT_EQ(json.substr(json.size() - 4), "\"]}\n") << "the object is whole";
   delete report;
 }
 
