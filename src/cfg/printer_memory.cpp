@@ -82,7 +82,8 @@ void RememberPrinter(const char16_t* printerName, RunReport* report) {
       FileSizeOf(path) != 0) {
     ConvertToUtf16(path);
   }
-  written = written && plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
+  written =
+      written && plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
   if (!written) {
     ReportLine(report, u"remembering the printer in %s failed, error %u", path,
                plat::GetLastError());

@@ -281,10 +281,11 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError)
 // is written, so that texts outside the ANSI code page (a subject, a display
 // name, an address) are stored as given instead of as question marks; an
 // existing file keeps its encoding.
-// A key that cannot be written ends the save: the rest would fail alike.
+// A key that cannot be written ends the save: the rest would fail alike. A
+// message file that cannot be rewritten does not keep the keys from theirs.
 bool SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
                        size_t bodyLength, RunReport* report) {
-  if (body != nullptr && !WriteEmailBody(printerName, body, bodyLength, report)) return false;
+  const bool bodyWritten = WriteEmailBody(printerName, body, bodyLength, report);
   TextBuffer path;
   GetPrinterFilePath(printerName, kEmailFile, path);
   if (path[0] == 0) {
@@ -309,7 +310,7 @@ bool SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, c
     }
     if (!ReportedCall(report, written, u"WritePrivateProfileString", path)) return false;
   }
-  return true;
+  return bodyWritten;
 }
 
 bool WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength,
@@ -336,8 +337,7 @@ void ReleaseEmailSettings(EmailRecord* record) {
 // The body goes back as it was loaded, so no key loses or changes the
 // message text; a file that already holds it as written is left alone.
 // email.ini that cannot be read is left alone, and so is the body.
-void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value,
-                         EmailStored stored) {
+void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, EmailStored stored) {
   if (value == nullptr) return;
   uint32_t readError = 0;
   EmailRecord* record = LoadEmailSettings(run.printerName, &readError);
@@ -379,8 +379,7 @@ void HandleEmailMaxSize(Run& run, int32_t, const char16_t* value) {
 void HandleEmailPassword(Run& run, int32_t, const char16_t* value) {
   if (value == nullptr) return;
   const size_t length = TextLength(value, kTextCapacity);
-  FormatBounded(run.report.asked, kTextCapacity, u"(%u characters)",
-                static_cast<uint32_t>(length));
+  FormatBounded(run.report.asked, kTextCapacity, u"(%u characters)", static_cast<uint32_t>(length));
   if (length > kLongestScrambledPassword) {
     ReportRefusedPassword();
     TextBuffer reason;

@@ -83,8 +83,7 @@ using EmailChange = void (*)(EmailRecord* record, const char16_t* value);
 using EmailStored = void (*)(const EmailRecord& record, char16_t* stored);
 // Load, change, save with the body as loaded, release; then the field as the
 // next load gives it is reported as stored.
-void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value,
-                         EmailStored stored);
+void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, EmailStored stored);
 
 // The value as ParseInteger reads it, unchecked (the next load applies the
 // rules).
@@ -102,7 +101,8 @@ template <TextBuffer EmailRecord::*Field>
 void SetEmailText(Run& run, int32_t, const char16_t* value) {
   ChangeEmailSettings(
       run, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
-      value, [](const EmailRecord& r, char16_t* out) { CopyBounded(out, kTextCapacity, r.*Field); });
+      value,
+      [](const EmailRecord& r, char16_t* out) { CopyBounded(out, kTextCapacity, r.*Field); });
 }
 
 // email.maxsize: above 10, or negative, becomes 10.

@@ -133,8 +133,7 @@ void DropMissingPrinters(RedirectionList* list) {
 
 // A missing file is made UTF-16LE first, so that a target name outside the
 // system code page is stored as it is and still found at the next load.
-bool SaveRedirection(const char16_t* printerName, const RedirectionList* list,
-                     RunReport* report) {
+bool SaveRedirection(const char16_t* printerName, const RedirectionList* list, RunReport* report) {
   TextBuffer path;
   RedirectionPath(printerName, path);
   if (path[0] == 0) {

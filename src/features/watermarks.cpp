@@ -257,10 +257,10 @@ void HandleWatermarkEnable(Run& run, int32_t, const char16_t* value) {
   }
   WatchFile(&run.report, path);
   if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
-  if (!ReportedCall(&run.report,
-                    WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable,
-                                        path),
-                    u"WritePrivateProfileString", path))
+  if (!ReportedCall(
+          &run.report,
+          WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable, path),
+          u"WritePrivateProfileString", path))
     return;
   TextBuffer stored;
   FormatBounded(stored, kTextCapacity, u"%d", run.settings.watermark_enable);

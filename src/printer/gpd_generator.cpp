@@ -311,8 +311,8 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
       ApplyPaperForms(request->printername, generation.forms, request->report);
     } else {
       const uint32_t error = plat::GetLastError();
-      LogPrint(request->logConfigFile, u"GenerateGPDFile(%s) failed, error %u",
-               request->dstgpdfile, error);
+      LogPrint(request->logConfigFile, u"GenerateGPDFile(%s) failed, error %u", request->dstgpdfile,
+               error);
       ReportFailure(request->report, u"ReplaceFile", request->dstgpdfile, error);
       result = kGpdNotReplaced;
     }

@@ -23,7 +23,7 @@ struct GeneratorRequest {
   const char16_t* defcolormode = nullptr;
   const char16_t* printername = nullptr;    // the queue whose forms follow PaperSize
   const char16_t* logConfigFile = nullptr;  // where a failed replacement is logged
-  RunReport* report = nullptr;  // hears of a failed replacement and of the forms
+  RunReport* report = nullptr;              // hears of a failed replacement and of the forms
 };
 
 // Units per inch in which the description file measures paper.

@@ -74,8 +74,8 @@ void ReportFormCall(RunReport* report, bool succeeded, bool adding, const char16
     return;
   }
   const uint32_t error = plat::GetLastError();
-  const bool nothingToDo = adding ? error == kErrorFormThere
-                                  : error == kErrorNoSuchForm || error == kErrorBuiltInForm;
+  const bool nothingToDo =
+      adding ? error == kErrorFormThere : error == kErrorNoSuchForm || error == kErrorBuiltInForm;
   if (!nothingToDo) ReportFailure(report, adding ? u"AddForm" : u"DeleteForm", what, error);
 }
 

@@ -11,8 +11,7 @@ void WatchPrinterFile(Run& run, const char16_t* fileName) {
   WatchFile(&run.report, path);
 }
 
-void ReportNoPrinterFile(RunReport* report, const char16_t* printerName,
-                         const char16_t* fileName) {
+void ReportNoPrinterFile(RunReport* report, const char16_t* printerName, const char16_t* fileName) {
   const uint32_t error = plat::GetLastError();
   TextBuffer what;
   FormatBounded(what, kTextCapacity, u"%s of \"%s\"", fileName, printerName);

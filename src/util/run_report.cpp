@@ -117,8 +117,7 @@ void ReportFailure(RunReport* report, const char16_t* call, const char16_t* targ
   if (file != nullptr) file->failed = true;
 }
 
-bool ReportedCall(RunReport* report, bool succeeded, const char16_t* call,
-                  const char16_t* target) {
+bool ReportedCall(RunReport* report, bool succeeded, const char16_t* call, const char16_t* target) {
   if (!succeeded) ReportFailure(report, call, target, plat::GetLastError());
   return succeeded;
 }

@@ -46,8 +46,8 @@ struct RunReport {
   TextBuffer printerUsed = {};
   TextBuffer key = {};
   RunOutcome outcome = RunOutcome::kUnchanged;
-  TextBuffer asked = {};   // the value as given
-  TextBuffer stored = {};  // the value as a later run reads it
+  TextBuffer asked = {};    // the value as given
+  TextBuffer stored = {};   // the value as a later run reads it
   TextBuffer refusal = {};  // why the value was refused (outcome kRefused)
   WatchedFile watched[kReportedFiles] = {};
   size_t watchedCount = 0;
@@ -73,8 +73,7 @@ void ReportChange(RunReport* report, const char16_t* what);
 void ReportFailure(RunReport* report, const char16_t* call, const char16_t* target,
                    uint32_t errorCode);
 // A call's result: false reports the failure with the thread's last error.
-bool ReportedCall(RunReport* report, bool succeeded, const char16_t* call,
-                  const char16_t* target);
+bool ReportedCall(RunReport* report, bool succeeded, const char16_t* call, const char16_t* target);
 // A file the run meant to change but could not read, so left it alone.
 void ReportUnreadFile(RunReport* report, const char16_t* path, uint32_t errorCode);
 // The value refused before anything was written, and why (outcome kRefused).

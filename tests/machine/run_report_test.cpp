@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cfg/report_file.h"
+#include "gpd_test_support.h"
 #include "platform/platform.h"
 #include "printer_runs_fixture.h"
 
@@ -95,9 +96,13 @@ TEST_F(RunReportFile, FilesTheRunCreatedOrSeededAreChanges) {
   EXPECT_NE(report.find("Qx Fax\\\\text.ini\"]"), std::string::npos) << report;
 }
 
-// A form deleted by hand and added back by the run is its change.
+// A form deleted by hand and added back by the run is its change; the
+// stored value is what the file offers (A0 is a user form, no option).
 TEST_F(RunReportFile, AFormAddedBackIsAChange) {
+  PutFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qxfax.gpd",
+          kFourFeatureDescription);
   ASSERT_EQ(Run(u"gpd.papersize=A4;A0;LETTER:A4"), 0);
+  EXPECT_NE(Report().find("\"form:A0\""), std::string::npos) << Report();
   plat::Handle printer = nullptr;
   ASSERT_TRUE(plat::OpenPrinterW(u"Qx Fax", &printer));
   ASSERT_TRUE(plat::DeleteFormW(printer, u"A0"));
@@ -106,7 +111,7 @@ TEST_F(RunReportFile, AFormAddedBackIsAChange) {
   const std::string report = Report();
   EXPECT_NE(report.find("\"outcome\": \"changed\""), std::string::npos) << report;
   EXPECT_NE(report.find("\"changed\": [\"form:A0\"]"), std::string::npos) << report;
-  EXPECT_NE(report.find("\"stored\": \"A4;A0;LETTER:A4\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"stored\": \"A4;LETTER;CUSTOMSIZE:A4\""), std::string::npos) << report;
 }
 
 // The value as asked and as a later run reads it, for keys of every kind.
