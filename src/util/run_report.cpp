@@ -30,12 +30,11 @@ bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b) {
 // was refused; a read-only file is the refusal the tool itself leaves in place.
 const char16_t* UnchangedReason(const WatchedFile& file) {
   if (file.unreadable) return u"it could not be read";
-  if (file.failed) return u"its write failed";
-  const char16_t* path = file.path;
-  const uint32_t attributes = plat::GetFileAttributesW(path);
+  const uint32_t attributes = plat::GetFileAttributesW(file.path);
   if (attributes != plat::kInvalidFileAttributes && (attributes & plat::kFileAttributeReadOnly)) {
     return u"it is read-only";
   }
+  if (file.failed) return u"its write failed";
   return u"it holds these contents already";
 }
 
