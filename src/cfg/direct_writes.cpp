@@ -22,14 +22,22 @@ constexpr const char16_t* kTemplateFile = u"sentineltemplate.txt";
 constexpr uint32_t kTemplateCapacity = 3 + 3 * kTextCapacity;
 
 // One key of the printer's general.ini, the file made as empty UTF-16LE
-// first when it is missing.
+// first when it is missing. The value is stored up to its first line break.
 void WriteGeneralKey(Run& run, const char16_t* key, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(run.printerName, kGeneralFile, path);
-  if (path[0] == 0) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(&run.report, run.printerName, kGeneralFile);
+    return;
+  }
   WatchFile(&run.report, path);
-  if (!CreateUnicodeFile(path)) return;
-  WriteSettingText(kGeneralSection, key, value, path);
+  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  if (!ReportedCall(&run.report, WriteSettingText(kGeneralSection, key, value, path),
+                    u"WritePrivateProfileString", path))
+    return;
+  TextBuffer stored;
+  FirstLineOf(value, stored);
+  ReportStored(&run.report, value, stored);
 }
 
 }  // namespace
@@ -49,7 +57,10 @@ void HandleStsDialogPos(Run& run, int32_t, const char16_t* value) {
 void HandleSentinelTemplate(Run& run, int32_t, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(run.printerName, kTemplateFile, path);
-  if (path[0] == 0) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(&run.report, run.printerName, kTemplateFile);
+    return;
+  }
   unsigned char bytes[kTemplateCapacity];
   uint32_t length = 0;
   if (!EncodeTextFile(EncodingOfFile(path), value, bytes, sizeof bytes, &length)) {
@@ -58,7 +69,7 @@ void HandleSentinelTemplate(Run& run, int32_t, const char16_t* value) {
   }
   WatchFile(&run.report, path);
   const FilePiece contents{bytes, length};
-  if (!ReplaceFileWhole(path, &contents, 1)) {
-    ReportFailure(&run.report, u"ReplaceFile", path, plat::GetLastError());
+  if (ReportedCall(&run.report, ReplaceFileWhole(path, &contents, 1), u"ReplaceFile", path)) {
+    ReportStored(&run.report, value, value);
   }
 }

@@ -31,8 +31,21 @@ float DecimalSettingValue(const char16_t* value) {
   return static_cast<float>(number);
 }
 
+namespace {
+
+// The file code the record's code is written as, which a later run reads.
+bool FileCodeStoredOtherwise(const SettingsRecord& settings, const char16_t* asked,
+                             char16_t* stored) {
+  const int32_t code = FileCodeFromRecordCode(settings.image_fileformat);
+  FormatBounded(stored, kTextCapacity, u"%d", code);
+  return code != ParseInteger(asked) || !TextEquals(stored, asked);
+}
+
+}  // namespace
+
 void HandleFileFormat(Run& run, int32_t, const char16_t* value) {
   run.settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
+  run.storedValueCheck = FileCodeStoredOtherwise;
 }
 
 // The load reads a folder of one character as the documents folder and adds

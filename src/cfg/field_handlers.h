@@ -67,15 +67,25 @@ void SetRecentValue(Run& run, int32_t, const char16_t* value) {
   TextBuffer work;
   CopyBounded(work, kTextCapacity, value);
   InsertRecentValue(run.settings.*Field, std::size(run.settings.*Field), work);
+  run.storedValueCheck = TextStoredOtherwise<Field>;
 }
 
 // A decimal number with a full stop as separator in every locale, as a
 // 32-bit float; text without a number gives 0.
 float DecimalSettingValue(const char16_t* value);
 
+// The number with the four decimals the file keeps.
+template <auto Field>
+bool DecimalStoredOtherwise(const SettingsRecord& settings, const char16_t* asked,
+                            char16_t* stored) {
+  FormatBounded(stored, kTextCapacity, u"%.4f", static_cast<double>(settings.*Field));
+  return !TextEquals(stored, asked);
+}
+
 template <auto Field>
 void SetDecimal(Run& run, int32_t, const char16_t* value) {
   run.settings.*Field = DecimalSettingValue(value);
+  run.storedValueCheck = DecimalStoredOtherwise<Field>;
 }
 
 // image.fileformat and its bmp., tiff. and jpeg. names: the value is a file

@@ -9,6 +9,7 @@
 #include "store/locations.h"
 #include "util/files.h"
 #include "util/read_guard.h"
+#include "util/run_report.h"
 #include "util/text.h"
 #include "util/text_encoding.h"
 
@@ -64,7 +65,7 @@ bool ConvertToUtf16(const char16_t* path) {
 
 // Without a tool data folder there is nowhere to remember anything; a
 // memory file that is there but cannot be read keeps what it holds.
-void RememberPrinter(const char16_t* printerName) {
+void RememberPrinter(const char16_t* printerName, RunReport* report) {
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
@@ -72,13 +73,21 @@ void RememberPrinter(const char16_t* printerName) {
   const bool unreadable = OpenReadGuard(path, &guard) == FileRead::kUnreadable;
   // The guard lets go before the file may be replaced by its UTF-16 form.
   CloseReadGuard(&guard);
-  if (unreadable) return;
-  if (!CreateUnicodeFile(path)) return;
-  if (!AnsiSpells(printerName) && EncodingOfFile(path) == TextEncoding::kAnsi &&
+  if (unreadable) {
+    ReportLine(report, u"left %s alone: it could not be read (error %u)", path, guard.error);
+    return;
+  }
+  bool written = CreateUnicodeFile(path);
+  if (written && !AnsiSpells(printerName) && EncodingOfFile(path) == TextEncoding::kAnsi &&
       FileSizeOf(path) != 0) {
     ConvertToUtf16(path);
   }
-  plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
+  written =
+      written && plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);
+  if (!written) {
+    ReportLine(report, u"remembering the printer in %s failed, error %u", path,
+               plat::GetLastError());
+  }
 }
 
 // A missing file, entry or folder gives the empty name, which no printer has.

@@ -2,7 +2,11 @@
 // tool data folder, so that later runs may leave the printer name out.
 #pragma once
 
-// Stores the name; does nothing when the tool data folder cannot be had.
-void RememberPrinter(const char16_t* printerName);
+struct RunReport;
+
+// Stores the name; does nothing when the tool data folder cannot be had. A
+// memory file that cannot be read, or a failed write, is logged through the
+// report (when given); neither counts as the run's change or failure.
+void RememberPrinter(const char16_t* printerName, RunReport* report = nullptr);
 // The remembered name (kTextCapacity), or empty when there is none.
 void RecallPrinter(char16_t* printerName);

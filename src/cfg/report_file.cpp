@@ -12,8 +12,6 @@
 
 namespace {
 
-// Every text is at most 259 UTF-16 units, 6 bytes each when escaped.
-constexpr size_t kReportCapacity = (3 + 2 * kReportedItems) * 6 * kTextCapacity + 1024;
 constexpr char32_t kReplacement = 0xFFFD;
 
 struct JsonOutput {
@@ -107,6 +105,8 @@ const char16_t* OutcomeName(RunOutcome outcome) {
     case RunOutcome::kUnchanged: return u"unchanged";
     case RunOutcome::kNoSuchSetting: return u"no such setting";
     case RunOutcome::kNoProductPrinter: return u"no product printer";
+    case RunOutcome::kFailed: return u"failed";
+    case RunOutcome::kRefused: return u"refused";
   }
   return u"unchanged";
 }
@@ -131,6 +131,12 @@ size_t FormatReportJson(const RunReport& report, char* bytes, size_t capacity) {
   PutString(&out, report.key);
   PutAscii(&out, ", \"outcome\": ");
   PutString(&out, OutcomeName(report.outcome));
+  PutAscii(&out, ", \"reason\": ");
+  PutString(&out, report.refusal);
+  PutAscii(&out, ", \"asked\": ");
+  PutString(&out, report.asked);
+  PutAscii(&out, ", \"stored\": ");
+  PutString(&out, report.stored);
   PutAscii(&out, ", \"changed\": ");
   PutList(&out, report.changed, report.changedCount);
   PutAscii(&out, ", \"failures\": ");
@@ -140,9 +146,9 @@ size_t FormatReportJson(const RunReport& report, char* bytes, size_t capacity) {
 }
 
 bool WriteReportFile(const char16_t* path, const RunReport& report) {
-  auto* bytes = static_cast<char*>(std::malloc(kReportCapacity));
+  auto* bytes = static_cast<char*>(std::malloc(kReportJsonCapacity));
   if (bytes == nullptr) return false;
-  const size_t length = FormatReportJson(report, bytes, kReportCapacity);
+  const size_t length = FormatReportJson(report, bytes, kReportJsonCapacity);
   const FilePiece contents{bytes, length};
   const bool written = length != 0 && ReplaceFileWhole(path, &contents, 1);
   std::free(bytes);

@@ -8,11 +8,15 @@
 #include "util/run_report.h"
 
 constexpr const char16_t* kReportVariable = u"OVRIXCFG_REPORT";
+// Room for the largest object: six texts and two full lists of at most 259
+// UTF-16 units each, 6 bytes a unit when escaped, and the member names.
+constexpr size_t kReportJsonCapacity = (6 + 2 * kReportedItems) * 6 * kTextCapacity + 1024;
 
 // The report file's path into out (kTextCapacity); false when the variable
 // is not set, is empty or does not fit.
 bool GetReportFilePath(char16_t* out);
-// The object's text: printer, key, outcome, changed and failures. Returns
+// The object's text: printer, key, outcome, reason, asked, stored, changed
+// and failures. Returns
 // the number of bytes, 0 when they do not fit in capacity.
 size_t FormatReportJson(const RunReport& report, char* out, size_t capacity);
 // Replaces the file whole with the object; false when it was not written.

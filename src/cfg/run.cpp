@@ -58,7 +58,7 @@ bool ChoosePrinter(Run& run) {
   ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
   if (IsProductPrinter(run.printerName, dataFile, run.report.logConfigFile)) {
     ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
-    RememberPrinter(run.printerName);
+    RememberPrinter(run.printerName, &run.report);
     return true;
   }
   ReportNotProduct(run, u"asked", dataFile);
@@ -73,17 +73,20 @@ bool ChoosePrinter(Run& run) {
   return true;
 }
 
-// A value the handler or the save's normalisation changed on its way in.
+// The value of a settings-record key as the save left it, equal to the
+// value asked or not; after a failed write the file holds something else.
 void ReportStoredValue(Run& run, const char16_t* asked) {
   TextBuffer stored;
-  if (run.storedValueCheck != nullptr && run.storedValueCheck(run.settings, asked, stored)) {
-    ReportLine(&run.report, u"asked %s, stored %s", asked, stored);
-  }
+  if (run.storedValueCheck == nullptr || run.report.failureCount != 0) return;
+  run.storedValueCheck(run.settings, asked, stored);
+  ReportStored(&run.report, asked, stored);
 }
 
 // Load, one handler, and a save unless the handler declined it; files the
-// load could not read are left as they are by the save.
+// load could not read are left as they are by the save. Files the load
+// seeds or creates are this run's changes too.
 void ApplyAssignment(Run& run, const CommandRequest& request) {
+  ObserveSettingsFiles(run.printerName, &run.report);
   LoadSettings(run.printerName, &run.settings, &run.unreadable);
   run.save = true;
   if (!DispatchSetting(run, request.key, request.value)) {
@@ -101,7 +104,10 @@ void ApplyAssignment(Run& run, const CommandRequest& request) {
 // The command's printer, then the chosen action.
 int RunRequest(Run& run, const CommandRequest& request) {
   CopyBounded(run.printerName, kTextCapacity, request.printerName);
-  if (request.assignment) CopyBounded(run.report.key, kTextCapacity, request.key);
+  if (request.assignment) {
+    CopyBounded(run.report.key, kTextCapacity, request.key);
+    CopyBounded(run.report.asked, kTextCapacity, request.value);
+  }
   if (request.setDefault) return SetDefaultPrinter(run);
   // A run that changes anything holds the run lock from the printer check
   // (which may remember the printer) to after the save.
@@ -111,6 +117,9 @@ int RunRequest(Run& run, const CommandRequest& request) {
     CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
     if (request.assignment) ApplyAssignment(run, request);
   }
+  // Compared while the lock is held, so another run's write is not counted
+  // as this run's change.
+  SettleWatchedFiles(&run.report);
   ReleaseRunLock(&run.lock);
   return chosen ? kExitDone : kExitNothingDone;
 }
@@ -126,9 +135,7 @@ void PrepareReport(RunReport* report, const char16_t* reportFile) {
 
 void FinishReport(RunReport* report, const char16_t* reportFile) {
   SettleWatchedFiles(report);
-  if (report->outcome == RunOutcome::kUnchanged && report->changedCount != 0) {
-    report->outcome = RunOutcome::kChanged;
-  }
+  SettleOutcome(report);
   if (reportFile[0] != 0 && !WriteReportFile(reportFile, *report)) {
     ReportFailure(report, u"writing the report", reportFile, plat::GetLastError());
   }

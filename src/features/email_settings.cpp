@@ -18,6 +18,7 @@
 #include "util/files.h"
 #include "util/log.h"
 #include "util/read_guard.h"
+#include "util/run_report.h"
 #include "util/text_encoding.h"
 
 // The message text is used and written as it lies in memory: UTF-16LE.
@@ -221,7 +222,10 @@ void ReadBody(EmailRecord* record, const char16_t* path, uint32_t size, bool roo
   if (size == 0) return;
   unsigned char* raw = reinterpret_cast<unsigned char*>(record + 1);
   uint32_t delivered = 0;
-  if (!ReadFileBytes(path, raw, size, &delivered) || delivered != size) return;
+  if (!ReadFileBytes(path, raw, size, &delivered) || delivered != size) {
+    record->bodyUnreadable = true;
+    return;
+  }
   std::memset(raw + size, 0, 4);
   DecodeBody(record, raw, size, roomToConvert);
 }
@@ -244,7 +248,7 @@ void ReportRefusedPassword() {
 
 }  // namespace
 
-EmailRecord* LoadEmailSettings(const char16_t* printerName) {
+EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError) {
   TextBuffer iniPath;
   TextBuffer bodyPath;
   GetPrinterFilePath(printerName, kEmailFile, iniPath);
@@ -269,6 +273,7 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
   ReadGuard guard;
   const FileRead state = OpenReadGuard(iniPath, &guard);
   if (state == FileRead::kUnreadable) {
+    if (readError != nullptr) *readError = guard.error;
     ReleaseEmailSettings(record);
     return nullptr;
   }
@@ -288,38 +293,51 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName) {
 // is written, so that texts outside the ANSI code page (a subject, a display
 // name, an address) are stored as given instead of as question marks; an
 // existing file keeps its encoding.
-void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
-                       size_t bodyLength) {
-  if (body != nullptr) WriteEmailBody(printerName, body, bodyLength);
+// A key that cannot be written ends the save: the rest would fail alike. A
+// message file that cannot be rewritten does not keep the keys from theirs.
+bool SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
+                       size_t bodyLength, RunReport* report) {
+  const bool bodyWritten = WriteEmailBody(printerName, body, bodyLength, report);
   TextBuffer path;
   GetPrinterFilePath(printerName, kEmailFile, path);
-  if (path[0] == 0) return;
-  if (!CreateUnicodeFile(path)) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(report, printerName, kEmailFile);
+    return false;
+  }
+  if (!ReportedCall(report, CreateUnicodeFile(path), u"CreateFile", path)) return false;
   for (const EmailKey& row : kEmailKeys) {
     if (row.written == N) continue;
+    bool written = true;
     if (row.kind == Kind::kInteger) {
-      WriteProfileInteger(kSection, row.key, record.*row.integer, path);
+      written = WriteProfileInteger(kSection, row.key, record.*row.integer, path);
     } else if (row.kind == Kind::kText) {
-      WriteSettingText(kSection, row.key, record.*row.text, path);
+      written = WriteSettingText(kSection, row.key, record.*row.text, path);
     } else {
       TextBuffer stored;
       if (ScramblePassword(record.*row.text, stored)) {
-        WriteSettingText(kSection, row.key, stored, path);
+        written = WriteSettingText(kSection, row.key, stored, path);
       } else {
         ReportRefusedPassword();
       }
     }
+    if (!ReportedCall(report, written, u"WritePrivateProfileString", path)) return false;
   }
+  return bodyWritten;
 }
 
-void WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength) {
-  if (body == nullptr) return;
+bool WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength,
+                    RunReport* report) {
+  if (body == nullptr) return true;
   TextBuffer path;
   GetPrinterFilePath(printerName, kBodyFile, path);
-  if (path[0] == 0) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(report, printerName, kBodyFile);
+    return false;
+  }
   static const unsigned char kMark[2] = {0xFF, 0xFE};
   const FilePiece pieces[] = {{kMark, sizeof kMark}, {body, 2 * uint64_t{bodyLength}}};
-  ReplaceFileWhole(path, pieces, std::size(pieces));
+  return ReportedCall(report, ReplaceFileWhole(path, pieces, std::size(pieces)), u"ReplaceFile",
+                      path);
 }
 
 void ReleaseEmailSettings(EmailRecord* record) {
@@ -330,10 +348,17 @@ void ReleaseEmailSettings(EmailRecord* record) {
 
 // The body goes back as it was loaded, so no key loses or changes the
 // message text; a file that already holds it as written is left alone.
-void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value) {
+// email.ini that cannot be read is left alone, and so is the body.
+void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, EmailStored stored) {
   if (value == nullptr) return;
-  EmailRecord* record = LoadEmailSettings(run.printerName);
-  if (record == nullptr) return;
+  uint32_t readError = 0;
+  EmailRecord* record = LoadEmailSettings(run.printerName, &readError);
+  if (record == nullptr) {
+    TextBuffer path;
+    GetPrinterFilePath(run.printerName, kEmailFile, path);
+    if (readError != 0) ReportUnreadFile(&run.report, path, readError);
+    return;
+  }
   change(record, value);
   // A value out of its range is written as the next load reads it, so the
   // next e-mail key finds the file as this one wrote it. The automatic
@@ -341,29 +366,55 @@ void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value) {
   // value given.
   ApplyRanges(record);
   WatchPrinterFile(run, kEmailFile);
-  WatchPrinterFile(run, kBodyFile);
+  if (record->bodyUnreadable) {
+    TextBuffer bodyPath;
+    GetPrinterFilePath(run.printerName, kBodyFile, bodyPath);
+    ReportLine(&run.report, u"left %s alone: it could not be read", bodyPath);
+  } else {
+    WatchPrinterFile(run, kBodyFile);
+  }
   const char16_t* body = record->bodyFileIsUtf16Le ? nullptr : record->body;
-  SaveEmailSettings(run.printerName, *record, body, record->bodyLength);
+  const bool saved =
+      SaveEmailSettings(run.printerName, *record, body, record->bodyLength, &run.report);
   ReleaseEmailSettings(record);
+  if (!saved || stored == nullptr) return;
+  EmailRecord* reloaded = LoadEmailSettings(run.printerName);
+  if (reloaded == nullptr) return;
+  TextBuffer text;
+  stored(*reloaded, text);
+  ReportStored(&run.report, run.report.asked, text);
+  ReleaseEmailSettings(reloaded);
 }
 
 void HandleEmailMaxSize(Run& run, int32_t, const char16_t* value) {
-  ChangeEmailSettings(run, SetMaxSize, value);
+  ChangeEmailSettings(run, SetMaxSize, value, [](const EmailRecord& r, char16_t* out) {
+    FormatBounded(out, kTextCapacity, u"%d", r.maxsize);
+  });
 }
 
+// The password itself is never logged or reported: only its length.
 void HandleEmailPassword(Run& run, int32_t, const char16_t* value) {
   if (value == nullptr) return;
-  if (TextLength(value, kTextCapacity) > kLongestScrambledPassword) {
+  const size_t length = TextLength(value, kTextCapacity);
+  FormatBounded(run.report.asked, kTextCapacity, u"(%u characters)", static_cast<uint32_t>(length));
+  if (length > kLongestScrambledPassword) {
     ReportRefusedPassword();
-    ReportLine(&run.report, u"password not stored: longer than %d characters",
-               static_cast<int>(kLongestScrambledPassword));
+    TextBuffer reason;
+    FormatBounded(reason, kTextCapacity, u"a password of more than %d characters cannot be stored",
+                  static_cast<int>(kLongestScrambledPassword));
+    ReportRefusal(&run.report, reason);
     return;
   }
-  ChangeEmailSettings(run, SetPassword, value);
+  ChangeEmailSettings(run, SetPassword, value, [](const EmailRecord& r, char16_t* out) {
+    FormatBounded(out, kTextCapacity, u"(%u characters)",
+                  static_cast<uint32_t>(TextLength(r.password, kTextCapacity)));
+  });
 }
 
 void HandleEmailBody(Run& run, int32_t, const char16_t* value) {
   if (value == nullptr) return;
   WatchPrinterFile(run, kBodyFile);
-  WriteEmailBody(run.printerName, value, TextLength(value, kTextCapacity));
+  if (WriteEmailBody(run.printerName, value, TextLength(value, kTextCapacity), &run.report)) {
+    ReportStored(&run.report, value, value);
+  }
 }

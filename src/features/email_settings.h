@@ -12,6 +12,7 @@
 #include "util/text.h"
 
 struct Run;
+struct RunReport;
 
 // The e-mail record: every key of section email, and the message text.
 struct EmailRecord {
@@ -53,37 +54,47 @@ struct EmailRecord {
   // The file already holds body exactly as Write e-mail body would write
   // it (FF FE, then the text in UTF-16LE).
   bool bodyFileIsUtf16Le;
+  // emailbody.txt is there but could not be read whole: it is left alone.
+  bool bodyUnreadable;
 };
 
 // Takes the record's block (sized for the body as well) and fills it from
 // the printer's files: the defaults, then email.ini, then the rules after
 // loading (also when email.ini is missing). nullptr when the memory cannot
 // be had or when email.ini is there but cannot be read (a key then changes
-// nothing).
-EmailRecord* LoadEmailSettings(const char16_t* printerName);
+// nothing; the error into *readError when given).
+EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError = nullptr);
 // Rewrites emailbody.txt with body (bodyLength units) when body is given
 // and leaves it alone otherwise; then writes the twenty keys of email.ini
 // that the tool writes, in their order, into a file made as UTF-16LE when it
 // is missing. A password whose stored form would not fit is not written
-// (the stored one stays) and is reported.
-void SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
-                       size_t bodyLength);
+// (the stored one stays) and is reported. False when a file could not be
+// written; the report (when given) names the failed call.
+bool SaveEmailSettings(const char16_t* printerName, const EmailRecord& record, const char16_t* body,
+                       size_t bodyLength, RunReport* report = nullptr);
 // Replaces emailbody.txt with FF FE and the text in UTF-16LE (no terminator).
-void WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength);
+bool WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bodyLength,
+                    RunReport* report = nullptr);
 void ReleaseEmailSettings(EmailRecord* record);
 
 // ---- setting-key handlers ----------------------------------------------------
 using EmailChange = void (*)(EmailRecord* record, const char16_t* value);
+// The changed field as text, as a later run loads it.
+using EmailStored = void (*)(const EmailRecord& record, char16_t* stored);
 // Load, change, bring each value into its range, save with the body as
-// loaded, release.
-void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value);
+// loaded, release; then the field as the next load gives it is reported as
+// stored.
+void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, EmailStored stored);
 
 // The value as ParseInteger reads it, brought into its range as the load
 // does (the automatic settings of method 0 apply at the next load).
 template <int32_t EmailRecord::*Field>
 void SetEmailInteger(Run& run, int32_t, const char16_t* value) {
   ChangeEmailSettings(
-      run, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); }, value);
+      run, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); }, value,
+      [](const EmailRecord& r, char16_t* out) {
+        FormatBounded(out, kTextCapacity, u"%d", r.*Field);
+      });
 }
 
 // The value cut to 259 characters.
@@ -91,7 +102,8 @@ template <TextBuffer EmailRecord::*Field>
 void SetEmailText(Run& run, int32_t, const char16_t* value) {
   ChangeEmailSettings(
       run, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
-      value);
+      value,
+      [](const EmailRecord& r, char16_t* out) { CopyBounded(out, kTextCapacity, r.*Field); });
 }
 
 // email.maxsize: above 10, or negative, becomes 10.

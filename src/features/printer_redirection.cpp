@@ -59,18 +59,34 @@ void RedirectionPath(const char16_t* printerName, char16_t* path) {
 
 // Loads the run printer's list, lets change() alter it and writes it back
 // as the next load reads it (the load's rules applied to the change too), so
-// the next key finds the file as this one wrote it.
-template <typename Change>
-void ChangeRedirection(Run& run, Change change) {
-  RedirectionList* list = LoadRedirection(run.printerName);
-  if (list == nullptr) return;
+// the next key finds the file as this one wrote it; then the value as the
+// next load gives it (storedOf) is reported.
+template <typename Change, typename Stored>
+void ChangeRedirection(Run& run, Change change, Stored storedOf) {
+  uint32_t readError = 0;
+  RedirectionList* list = LoadRedirection(run.printerName, &readError);
+  if (list == nullptr) {
+    TextBuffer path;
+    RedirectionPath(run.printerName, path);
+    if (readError != 0) ReportUnreadFile(&run.report, path, readError);
+    return;
+  }
   change(list);
   for (RedirectionEntry& entry : list->entries) CheckEntry(&entry);
   DropMissingPrinters(list);
   WatchPrinterFile(run, kRedirectionFile);
-  SaveRedirection(run.printerName, list);
+  const bool saved = SaveRedirection(run.printerName, list, &run.report);
   FreeRedirection(list);
+  if (!saved) return;
+  RedirectionList* reloaded = LoadRedirection(run.printerName);
+  if (reloaded == nullptr) return;
+  TextBuffer stored;
+  storedOf(*reloaded, stored);
+  ReportStored(&run.report, run.report.asked, stored);
+  FreeRedirection(reloaded);
 }
+
+void NumberText(int32_t number, char16_t* out) { FormatBounded(out, kTextCapacity, u"%d", number); }
 
 bool IsTargetIndex(int32_t instance) { return instance >= 0 && instance < kRedirectionTargets; }
 
@@ -83,7 +99,7 @@ void ClearRedirectionEntry(RedirectionEntry* entry) {
   entry->enable = 0;
 }
 
-RedirectionList* LoadRedirection(const char16_t* printerName) {
+RedirectionList* LoadRedirection(const char16_t* printerName, uint32_t* readError) {
   auto* list = static_cast<RedirectionList*>(std::calloc(1, sizeof(RedirectionList)));
   if (list == nullptr) {
     DebugPrint(u"printercfg: HeapAlloc=NULL");
@@ -96,6 +112,7 @@ RedirectionList* LoadRedirection(const char16_t* printerName) {
   ReadGuard guard;
   const FileRead state = OpenReadGuard(path, &guard);
   if (state == FileRead::kUnreadable) {
+    if (readError != nullptr) *readError = guard.error;
     FreeRedirection(list);
     return nullptr;
   }
@@ -127,54 +144,80 @@ void DropMissingPrinters(RedirectionList* list) {
 
 // A missing file is made UTF-16LE first, so that a target name outside the
 // system code page is stored as it is and still found at the next load.
-void SaveRedirection(const char16_t* printerName, const RedirectionList* list) {
+bool SaveRedirection(const char16_t* printerName, const RedirectionList* list, RunReport* report) {
   TextBuffer path;
   RedirectionPath(printerName, path);
-  if (path[0] == 0) return;
-  if (!CreateUnicodeFile(path)) return;
-  WriteProfileInteger(kMainSection, u"copies", list->entries[0].copies, path);
-  WriteProfileInteger(kMainSection, u"fit", list->entries[0].fit, path);
-  for (int32_t i = 0; i < kRedirectionTargets; ++i) {
+  if (path[0] == 0) {
+    ReportNoPrinterFile(report, printerName, kRedirectionFile);
+    return false;
+  }
+  if (!ReportedCall(report, CreateUnicodeFile(path), u"CreateFile", path)) return false;
+  bool written = WriteProfileInteger(kMainSection, u"copies", list->entries[0].copies, path) &&
+                 WriteProfileInteger(kMainSection, u"fit", list->entries[0].fit, path);
+  for (int32_t i = 0; i < kRedirectionTargets && written; ++i) {
     TextBuffer section;
     TargetSection(i, section);
-    WriteProfileInteger(section, u"enable", list->entries[i].enable, path);
-    WriteSettingText(section, u"name", list->entries[i].name, path);
+    written = WriteProfileInteger(section, u"enable", list->entries[i].enable, path) &&
+              WriteSettingText(section, u"name", list->entries[i].name, path);
   }
+  return ReportedCall(report, written, u"WritePrivateProfileString", path);
 }
 
 void HandleRedirectionEnable(Run& run, int32_t, const char16_t* value) {
   run.settings.printerredirection_enable = ParseInteger(value);
   TextBuffer path;
   RedirectionPath(run.printerName, path);
-  if (path[0] == 0) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(&run.report, run.printerName, kRedirectionFile);
+    return;
+  }
   WatchFile(&run.report, path);
-  if (!CreateUnicodeFile(path)) return;
-  WriteProfileInteger(kMainSection, u"enable", run.settings.printerredirection_enable, path);
+  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  if (!ReportedCall(&run.report,
+                    WriteProfileInteger(kMainSection, u"enable",
+                                        run.settings.printerredirection_enable, path),
+                    u"WritePrivateProfileString", path))
+    return;
+  TextBuffer stored;
+  NumberText(run.settings.printerredirection_enable, stored);
+  ReportStored(&run.report, value, stored);
 }
 
 void HandleRedirectionFit(Run& run, int32_t, const char16_t* value) {
-  ChangeRedirection(run,
-                    [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); });
+  ChangeRedirection(
+      run, [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); },
+      [](const RedirectionList& list, char16_t* out) { NumberText(list.entries[0].fit, out); });
 }
 
 // Bounded as the load bounds it.
 void HandleRedirectionCopies(Run& run, int32_t, const char16_t* value) {
   ChangeRedirection(
-      run, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); });
+      run, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); },
+      [](const RedirectionList& list, char16_t* out) { NumberText(list.entries[0].copies, out); });
 }
 
 void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* value) {
   if (!IsTargetIndex(instance)) return;
-  ChangeRedirection(run, [instance, value](RedirectionList* list) {
-    list->entries[instance].enable = ParseInteger(value);
-  });
+  ChangeRedirection(
+      run,
+      [instance, value](RedirectionList* list) {
+        list->entries[instance].enable = ParseInteger(value);
+      },
+      [instance](const RedirectionList& list, char16_t* out) {
+        NumberText(list.entries[instance].enable, out);
+      });
 }
 
 // Blanks around the name dropped; a name that is no installed printer, or
 // one of the product's, clears the target, as the load does.
 void HandleRedirectionTargetName(Run& run, int32_t instance, const char16_t* value) {
   if (!IsTargetIndex(instance)) return;
-  ChangeRedirection(run, [instance, value](RedirectionList* list) {
-    CopyBounded(list->entries[instance].name, kTextCapacity, value);
-  });
+  ChangeRedirection(
+      run,
+      [instance, value](RedirectionList* list) {
+        CopyBounded(list->entries[instance].name, kTextCapacity, value);
+      },
+      [instance](const RedirectionList& list, char16_t* out) {
+        CopyBounded(out, kTextCapacity, list.entries[instance].name);
+      });
 }

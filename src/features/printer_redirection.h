@@ -12,6 +12,7 @@
 #include "util/text.h"
 
 struct Run;
+struct RunReport;
 
 constexpr int32_t kRedirectionTargets = 10;
 constexpr int32_t kMaxRedirectionCopies = 50;
@@ -35,7 +36,8 @@ void ClearRedirectionEntry(RedirectionEntry* entry);
 // gives ten cleared entries, none tested. nullptr without memory or when the
 // file is there but cannot be read (a key then changes nothing).
 // Released with FreeRedirection.
-RedirectionList* LoadRedirection(const char16_t* printerName);
+// The error of an unreadable file into *readError when given.
+RedirectionList* LoadRedirection(const char16_t* printerName, uint32_t* readError = nullptr);
 void FreeRedirection(RedirectionList* list);
 // Clears every named target that no local or connected printer carries
 // (names compared without regard to case); when the spooler cannot list its
@@ -43,7 +45,9 @@ void FreeRedirection(RedirectionList* list);
 void DropMissingPrinters(RedirectionList* list);
 // Writes copies and fit of entry 1, then enable and name of every target,
 // into the printer's file (made as an empty UTF-16LE file first when missing).
-void SaveRedirection(const char16_t* printerName, const RedirectionList* list);
+// False at the first call that fails (named in the report when given).
+bool SaveRedirection(const char16_t* printerName, const RedirectionList* list,
+                     RunReport* report = nullptr);
 
 // The five keys. printerredirection.enable also sets the settings record's
 // field; the others take effect at once and are checked at the next load.

@@ -118,24 +118,23 @@ void ReadEntry(const char16_t* section, const char16_t* path, WatermarkEntry* en
   ApplyWatermarkRules(entry);
 }
 
-void WriteEntry(const char16_t* section, const char16_t* path, const WatermarkEntry& entry) {
+// The key's value as written (and as the next load parses it).
+void EntryKeyText(const EntryKey& key, const WatermarkEntry& entry, char16_t* text) {
+  switch (key.kind) {
+    case KeyKind::kInteger: FormatBounded(text, kTextCapacity, u"%d", entry.*key.integer); break;
+    case KeyKind::kText: CopyBounded(text, kTextCapacity, entry.*key.text); break;
+    case KeyKind::kStyle: BuildWatermarkStyle(entry, text, kTextCapacity); break;
+    case KeyKind::kColor: BuildWatermarkColor(entry, text, kTextCapacity); break;
+  }
+}
+
+bool WriteEntry(const char16_t* section, const char16_t* path, const WatermarkEntry& entry) {
   for (const EntryKey& key : kEntryKeys) {
     TextBuffer text;
-    switch (key.kind) {
-      case KeyKind::kInteger:
-        WriteProfileInteger(section, key.name, entry.*key.integer, path);
-        break;
-      case KeyKind::kText: WriteSettingText(section, key.name, entry.*key.text, path); break;
-      case KeyKind::kStyle:
-        BuildWatermarkStyle(entry, text, kTextCapacity);
-        WriteSettingText(section, key.name, text, path);
-        break;
-      case KeyKind::kColor:
-        BuildWatermarkColor(entry, text, kTextCapacity);
-        WriteSettingText(section, key.name, text, path);
-        break;
-    }
+    EntryKeyText(key, entry, text);
+    if (!WriteSettingText(section, key.name, text, path)) return false;
   }
+  return true;
 }
 
 void SectionName(int32_t number, char16_t* out) {
@@ -157,20 +156,40 @@ void SetText(const char16_t* value, WatermarkEntry* entry) {
   CopyBounded(entry->*Field, kTextCapacity, value);
 }
 
-// Load, change entry instance + 1 and apply the load's rules to it, save,
-// release. An instance outside 0..9
-// names no entry and changes nothing.
-void ChangeWatermark(Run& run, int32_t instance, const char16_t* value, ChangeEntry change) {
-  if (instance < 0 || instance >= kWatermarkCount || value == nullptr) return;
+// The key of the entry as the next load gives it.
+void ReportStoredKey(Run& run, int32_t instance, const char16_t* keyName) {
   WatermarkList* list = LoadWatermarks(run.printerName);
   if (list == nullptr) return;
+  for (const EntryKey& key : kEntryKeys) {
+    if (!TextEquals(key.name, keyName)) continue;
+    TextBuffer text;
+    EntryKeyText(key, list->entries[instance], text);
+    ReportStored(&run.report, run.report.asked, text);
+  }
+  ReleaseWatermarks(list);
+}
+
+// Load, change entry instance + 1 and apply the load's rules to it, save,
+// release. An instance outside 0..9 names no entry and changes nothing.
+void ChangeWatermark(Run& run, int32_t instance, const char16_t* value, ChangeEntry change,
+                     const char16_t* keyName) {
+  if (instance < 0 || instance >= kWatermarkCount || value == nullptr) return;
+  uint32_t readError = 0;
+  WatermarkList* list = LoadWatermarks(run.printerName, &readError);
+  if (list == nullptr) {
+    TextBuffer path;
+    GetPrinterFilePath(run.printerName, kWatermarkFile, path);
+    if (readError != 0) ReportUnreadFile(&run.report, path, readError);
+    return;
+  }
   change(value, &list->entries[instance]);
   // Written as the next load reads it, so the next key finds the file as
   // this one wrote it.
   ApplyWatermarkRules(&list->entries[instance]);
   WatchPrinterFile(run, kWatermarkFile);
-  SaveWatermarks(run.printerName, *list);
+  const bool saved = SaveWatermarks(run.printerName, *list, &run.report);
   ReleaseWatermarks(list);
+  if (saved) ReportStoredKey(run, instance, keyName);
 }
 
 }  // namespace
@@ -185,7 +204,7 @@ void ApplyWatermarkRules(WatermarkEntry* entry) {
   if (entry->type == kWatermarkImage && IsUnrotatedLayout(entry->style)) entry->angle = 0;
 }
 
-WatermarkList* LoadWatermarks(const char16_t* printerName) {
+WatermarkList* LoadWatermarks(const char16_t* printerName, uint32_t* readError) {
   auto* list = new (std::nothrow) WatermarkList;
   if (list == nullptr) return nullptr;
   for (WatermarkEntry& entry : list->entries) SetMissingFileDefaults(&entry);
@@ -194,6 +213,7 @@ WatermarkList* LoadWatermarks(const char16_t* printerName) {
   ReadGuard guard;
   const FileRead state = OpenReadGuard(path, &guard);
   if (state == FileRead::kUnreadable) {
+    if (readError != nullptr) *readError = guard.error;
     ReleaseWatermarks(list);
     return nullptr;
   }
@@ -210,16 +230,22 @@ WatermarkList* LoadWatermarks(const char16_t* printerName) {
 // A missing file is made as empty UTF-16LE first, as the master switch's
 // key makes it, so that texts outside the ANSI code page (a watermark text,
 // a font or an image path) are stored as given instead of as question marks.
-void SaveWatermarks(const char16_t* printerName, const WatermarkList& list) {
+bool SaveWatermarks(const char16_t* printerName, const WatermarkList& list, RunReport* report) {
   TextBuffer path;
   GetPrinterFilePath(printerName, kWatermarkFile, path);
-  if (path[0] == 0) return;
-  if (!CreateUnicodeFile(path)) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(report, printerName, kWatermarkFile);
+    return false;
+  }
+  if (!ReportedCall(report, CreateUnicodeFile(path), u"CreateFile", path)) return false;
   for (int32_t number = 1; number <= kWatermarkCount; ++number) {
     TextBuffer section;
     SectionName(number, section);
-    WriteEntry(section, path, list.entries[number - 1]);
+    if (!ReportedCall(report, WriteEntry(section, path, list.entries[number - 1]),
+                      u"WritePrivateProfileString", path))
+      return false;
   }
+  return true;
 }
 
 void ReleaseWatermarks(WatermarkList* list) { delete list; }
@@ -228,51 +254,61 @@ void HandleWatermarkEnable(Run& run, int32_t, const char16_t* value) {
   run.settings.watermark_enable = ParseInteger(value);
   TextBuffer path;
   GetPrinterFilePath(run.printerName, kWatermarkFile, path);
-  if (path[0] == 0) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(&run.report, run.printerName, kWatermarkFile);
+    return;
+  }
   WatchFile(&run.report, path);
-  if (!CreateUnicodeFile(path)) return;
-  WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable, path);
+  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  if (!ReportedCall(
+          &run.report,
+          WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable, path),
+          u"WritePrivateProfileString", path))
+    return;
+  TextBuffer stored;
+  FormatBounded(stored, kTextCapacity, u"%d", run.settings.watermark_enable);
+  ReportStored(&run.report, value, stored);
 }
 
 void HandleWatermarkEntryType(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::type>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::type>, u"type");
 }
 void HandleWatermarkEntryEnable(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::enable>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::enable>, u"enable");
 }
 void HandleWatermarkEntryDisplayName(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::displayname>);
+  ChangeWatermark(run, instance, value, SetText<&E::displayname>, u"displayname");
 }
 void HandleWatermarkEntryWatermark(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::watermark>);
+  ChangeWatermark(run, instance, value, SetText<&E::watermark>, u"watermark");
 }
 void HandleWatermarkEntryFont(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::font>);
+  ChangeWatermark(run, instance, value, SetText<&E::font>, u"font");
 }
 void HandleWatermarkEntryPageRange(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::pagerange>);
+  ChangeWatermark(run, instance, value, SetText<&E::pagerange>, u"pagerange");
 }
 void HandleWatermarkEntrySize(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::size>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::size>, u"size");
 }
 void HandleWatermarkEntryOpacity(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::opacity>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::opacity>, u"opacity");
 }
 void HandleWatermarkEntryAngle(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::angle>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::angle>, u"angle");
 }
 void HandleWatermarkEntryPosition(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::position>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::position>, u"position");
 }
 void HandleWatermarkEntryOffsetX(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::offsetx>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::offsetx>, u"offsetx");
 }
 void HandleWatermarkEntryOffsetY(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::offsety>);
+  ChangeWatermark(run, instance, value, SetInteger<&E::offsety>, u"offsety");
 }
 void HandleWatermarkEntryColor(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, ParseWatermarkColor);
+  ChangeWatermark(run, instance, value, ParseWatermarkColor, u"color");
 }
 void HandleWatermarkEntryStyle(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, ParseWatermarkStyle);
+  ChangeWatermark(run, instance, value, ParseWatermarkStyle, u"style");
 }

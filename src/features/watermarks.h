@@ -10,6 +10,7 @@
 #include "util/text.h"
 
 struct Run;
+struct RunReport;
 
 constexpr int32_t kWatermarkCount = 10;
 constexpr int32_t kWatermarkText = 0;   // type: the text is stamped
@@ -43,11 +44,15 @@ struct WatermarkList {
 // folder) every entry holds the defaults of a missing file and no rule is applied; otherwise each
 // entry is read from its section (defaults for missing keys) and brought
 // into range.
-WatermarkList* LoadWatermarks(const char16_t* printerName);
+// The error of an unreadable file into *readError when given.
+WatermarkList* LoadWatermarks(const char16_t* printerName, uint32_t* readError = nullptr);
 // Writes all ten sections with their fourteen keys in order; other sections
 // and keys of the file stay as they are. Nothing is written without a
-// printer folder.
-void SaveWatermarks(const char16_t* printerName, const WatermarkList& list);
+// printer folder. False when the file could not be made or a key could not
+// be written (the report, when given, names the call); the keys after it
+// are not tried.
+bool SaveWatermarks(const char16_t* printerName, const WatermarkList& list,
+                    RunReport* report = nullptr);
 void ReleaseWatermarks(WatermarkList* list);
 
 // The rules a loaded entry is brought into line with, in their order: type,

@@ -31,6 +31,8 @@ constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorInvalidPrinterName = 1801;
 
 uint32_t GetLastError();
+// Puts back an error code that a clean-up call may have replaced.
+void SetLastError(uint32_t error);
 
 // ---- command line and memory ---------------------------------------------
 const char16_t* GetCommandLineW();

@@ -2,7 +2,8 @@
 // the eight keys that change one setting of them. Each key reads the device
 // mode at its level, changes one setting (two for the resolution), marks it
 // present in dmFields and stores the device mode back at once. A value that
-// is not accepted never reaches the spooler; failures are silent.
+// is not accepted never reaches the spooler and is reported as refused; a
+// failed spooler call is reported with its error code.
 #include "printer/device_defaults.h"
 
 #include <cstdlib>
@@ -84,15 +85,26 @@ void ApplyChange(Run& run, uint32_t level, const DevModeChange& change) {
   devMode->dmFields |= change.field;
   if (!WriteDeviceDefaults(run.printerName, level, buffer)) {
     ReportFailure(&run.report, u"SetPrinter", what, plat::GetLastError());
-  } else if (held) {
+    return;
+  }
+  if (held) {
     ReportLine(&run.report, u"left %s alone: it holds the value already", what);
   } else {
     ReportChange(&run.report, what);
   }
+  // The field's number (two for a resolution), as the spooler now holds it.
+  TextBuffer stored;
+  if (change.secondMember == nullptr) {
+    FormatBounded(stored, kTextCapacity, u"%d", static_cast<int32_t>(change.value));
+  } else {
+    FormatBounded(stored, kTextCapacity, u"%d %d", static_cast<int32_t>(change.value),
+                  static_cast<int32_t>(change.secondValue));
+  }
+  ReportStored(&run.report, run.report.asked, stored);
 }
 
-void ReportRefused(Run& run, const char16_t* value) {
-  ReportLine(&run.report, u"value \"%s\" refused: the device mode cannot hold it", value);
+void ReportRefused(Run& run, const char16_t*) {
+  ReportRefusal(&run.report, u"the device mode cannot hold it");
 }
 
 void SetOrientation(Run& run, uint32_t level, const char16_t* value) {

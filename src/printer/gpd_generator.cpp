@@ -14,6 +14,7 @@
 #include "printer/paper_sizes.h"
 #include "util/files.h"
 #include "util/log.h"
+#include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
@@ -307,9 +308,13 @@ int32_t GenerateGpdFile(GeneratorRequest* request) {
     const FilePiece contents{generation.output.bytes, generation.output.length};
     // The forms follow the file only once it is in place.
     if (ReplaceFileWhole(request->dstgpdfile, &contents, 1, true)) {
-      ApplyPaperForms(request->printername, generation.forms);
+      ApplyPaperForms(request->printername, generation.forms, request->report);
     } else {
-      LogPrint(request->logConfigFile, u"GenerateGPDFile(%s) failed", request->dstgpdfile);
+      const uint32_t error = plat::GetLastError();
+      LogPrint(request->logConfigFile, u"GenerateGPDFile(%s) failed, error %u", request->dstgpdfile,
+               error);
+      ReportFailure(request->report, u"ReplaceFile", request->dstgpdfile, error);
+      result = kGpdNotReplaced;
     }
   }
   GpdOutputRelease(&generation.output);

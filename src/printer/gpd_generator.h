@@ -8,5 +8,7 @@
 // The user forms of a regenerated PaperSize feature change on
 // request->printername only once the new file has replaced the old one.
 // Returns -1 when the description file is missing, empty or unreadable or
-// memory runs out, 0 otherwise (also when the file cannot be replaced).
+// memory runs out, -2 when it could not be replaced (the request's report
+// names the call and its error), 0 otherwise.
+constexpr int32_t kGpdNotReplaced = -2;
 int32_t GenerateGpdFile(GeneratorRequest* request);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+struct RunReport;
+
 // Optional wide texts: nullptr is absent, an empty text is present. The
 // caller owns every text; the generator may point papersizeinclude and
 // defpapersize at buffers of its own while it runs and restores them.
@@ -21,6 +23,7 @@ struct GeneratorRequest {
   const char16_t* defcolormode = nullptr;
   const char16_t* printername = nullptr;    // the queue whose forms follow PaperSize
   const char16_t* logConfigFile = nullptr;  // where a failed replacement is logged
+  RunReport* report = nullptr;              // hears of a failed replacement and of the forms
 };
 
 // Units per inch in which the description file measures paper.

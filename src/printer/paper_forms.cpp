@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "util/run_report.h"
+#include "util/text.h"
 
 namespace {
 
@@ -55,19 +57,49 @@ void RecordPaperForms(const bool included[kPaperCatalogueSize], PaperFormChanges
   for (size_t i = 0; i < kPaperCatalogueSize; ++i) changes->included[i] = included[i];
 }
 
+namespace {
+
+// Form calls that had nothing to do: the form is there already (80), no user
+// form of that name is there (1902), or the name is a built-in form (87).
+constexpr uint32_t kErrorFormThere = 80;
+constexpr uint32_t kErrorNoSuchForm = 1902;
+constexpr uint32_t kErrorBuiltInForm = 87;
+
+// The form call's result: a change, nothing to do, or a failure.
+void ReportFormCall(RunReport* report, bool succeeded, bool adding, const char16_t* formName) {
+  TextBuffer what;
+  FormatBounded(what, kTextCapacity, u"form:%s", formName);
+  if (succeeded) {
+    ReportChange(report, what);
+    return;
+  }
+  const uint32_t error = plat::GetLastError();
+  const bool nothingToDo =
+      adding ? error == kErrorFormThere : error == kErrorNoSuchForm || error == kErrorBuiltInForm;
+  if (!nothingToDo) ReportFailure(report, adding ? u"AddForm" : u"DeleteForm", what, error);
+}
+
+}  // namespace
+
 // The printer is opened once for all form sizes; the forms belong to the
 // machine, the printer only gives access to them.
-void ApplyPaperForms(const char16_t* printerName, const PaperFormChanges& changes) {
+void ApplyPaperForms(const char16_t* printerName, const PaperFormChanges& changes,
+                     RunReport* report) {
   plat::Handle printer = nullptr;
-  if (!changes.wanted || !OpenNamedPrinter(printerName, &printer)) return;
+  if (!changes.wanted) return;
+  if (!OpenNamedPrinter(printerName, &printer)) {
+    ReportFailure(report, u"OpenPrinter for the forms of", printerName, plat::GetLastError());
+    return;
+  }
   const PaperEntry* catalogue = PaperCatalogue();
   for (size_t i = 0; i < kPaperCatalogueSize; ++i) {
     if (!catalogue[i].formSize) continue;
     if (changes.included[i]) {
       const plat::FormInfo1W form = UserForm(catalogue[i]);
-      plat::AddFormW(printer, &form);
+      ReportFormCall(report, plat::AddFormW(printer, &form), true, catalogue[i].name);
     } else {
-      plat::DeleteFormW(printer, catalogue[i].name);
+      ReportFormCall(report, plat::DeleteFormW(printer, catalogue[i].name), false,
+                     catalogue[i].name);
     }
   }
   plat::ClosePrinter(printer);

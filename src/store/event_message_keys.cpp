@@ -3,6 +3,7 @@
 // every handler shares.
 #include "store/event_message_keys.h"
 
+#include "platform/platform.h"
 #include "store/locations.h"
 #include "store/run_record.h"
 #include "store/settings_writers.h"
@@ -42,13 +43,24 @@ constexpr NotificationKey kMessageMsgname{u"message.ini", u"message", u"msgname"
 void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* value) {
   TextBuffer path;
   GetPrinterFilePath(run.printerName, row.file, path);
-  if (path[0] == 0 || value == nullptr) return;
+  if (value == nullptr) return;
+  if (path[0] == 0) {
+    ReportNoPrinterFile(&run.report, run.printerName, row.file);
+    return;
+  }
   WatchFile(&run.report, path);
-  if (!CreateUnicodeFile(path)) return;
+  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  TextBuffer stored;
+  bool written = false;
   if (row.kind == ValueKind::kInteger) {
-    WriteProfileInteger(row.section, row.key, ParseInteger(value), path);
+    FormatBounded(stored, kTextCapacity, u"%d", ParseInteger(value));
+    written = WriteProfileInteger(row.section, row.key, ParseInteger(value), path);
   } else {
-    WriteSettingText(row.section, row.key, value, path);
+    FirstLineOf(value, stored);
+    written = WriteSettingText(row.section, row.key, value, path);
+  }
+  if (ReportedCall(&run.report, written, u"WritePrivateProfileString", path)) {
+    ReportStored(&run.report, value, stored);
   }
 }
 

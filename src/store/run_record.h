@@ -36,3 +36,7 @@ struct Run {
 
 // Registers a file of the run's printer with the report before it is written.
 void WatchPrinterFile(Run& run, const char16_t* fileName);
+// A file of the printer that has no path (its folder cannot be made or its
+// name is not one a folder can have), reported as a failure with the error
+// the folder's creation left (or 123, the invalid name).
+void ReportNoPrinterFile(RunReport* report, const char16_t* printerName, const char16_t* fileName);

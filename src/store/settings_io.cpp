@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "store/locations.h"
+#include "store/run_record.h"
 #include "store/settings_readers.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
@@ -17,7 +18,7 @@
 namespace {
 
 using Reader = void (*)(const char16_t* path, SettingsRecord* record);
-using Writer = void (*)(const char16_t* path, const SettingsRecord& record);
+using Writer = bool (*)(const char16_t* path, const SettingsRecord& record);
 
 // general.ini, then the hideui rule: with all four parts hidden (also when
 // the file has no hideui key), save.popupdialog is 2 whatever save.ini says.
@@ -105,9 +106,18 @@ void LoadSettings(const char16_t* printerName, SettingsRecord* record,
     row.read(path, record);
     CloseReadGuard(&guard);
     if (state == FileRead::kUnreadable && unreadable != nullptr)
-      MarkUnreadable(unreadable, row.file);
+      MarkUnreadable(unreadable, row.file, guard.error);
   }
   NormaliseSettings(record);
+}
+
+void ObserveSettingsFiles(const char16_t* printerName, RunReport* report) {
+  if (report == nullptr || !report->active) return;
+  for (const LoadRow& row : kLoadRows) {
+    TextBuffer path;
+    GetPrinterFilePath(printerName, row.file, path);
+    ObserveFile(report, path);
+  }
 }
 
 void SaveSettings(const char16_t* printerName, SettingsRecord* record,
@@ -116,13 +126,17 @@ void SaveSettings(const char16_t* printerName, SettingsRecord* record,
   for (const SaveRow& row : kSaveRows) {
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
+    if (path[0] == 0) {
+      ReportNoPrinterFile(report, printerName, row.file);
+      break;  // the same for every file of the printer
+    }
     if (IsUnreadable(unreadable, row.file)) {
-      ReportLine(report, u"left %s alone: it could not be read", path);
+      ReportUnreadFile(report, path, UnreadableError(unreadable, row.file));
       continue;
     }
     if (row.read == nullptr || FileDiffers(path, row.read, *record)) {
       WatchFile(report, path);
-      row.write(path, *record);
+      ReportedCall(report, row.write(path, *record), u"WritePrivateProfileString", path);
     } else {
       ReportLine(report, u"left %s alone: it holds these settings already", path);
     }

@@ -11,6 +11,9 @@ struct RunReport;
 // missing or unreadable, normalised. Never fails. The files that are there
 // but could not be read are added to *unreadable (when given).
 void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable);
+// Registers every file the load reads with the report, before the load may
+// seed or create one.
+void ObserveSettingsFiles(const char16_t* printerName, RunReport* report);
 // Normalises the record and rewrites the printer's files that differ from it,
 // except those the load found unreadable (nullptr: none was); the report
 // (optional) hears of each file written or left alone.

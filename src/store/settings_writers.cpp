@@ -17,7 +17,7 @@ namespace {
 using R = SettingsRecord;
 
 // Writes the field of the record as the value of section/key in file.
-using WriteValue = void (*)(const R& record, const char16_t* section, const char16_t* key,
+using WriteValue = bool (*)(const R& record, const char16_t* section, const char16_t* key,
                             const char16_t* file);
 
 struct WriteRow {
@@ -33,43 +33,43 @@ using FieldType = std::remove_cvref_t<decltype(std::declval<const R&>().*Field)>
 
 // The 32-bit value as signed decimal text (an unsigned 4294967280 gives -16).
 template <auto Field>
-void Integer(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
+bool Integer(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
   static_assert(sizeof(FieldType<Field>) == sizeof(int32_t));
-  WriteProfileInteger(section, key, static_cast<int32_t>(record.*Field), file);
+  return WriteProfileInteger(section, key, static_cast<int32_t>(record.*Field), file);
 }
 
 // An 8-bit field's value, 0 to 255.
 template <auto Field>
-void Byte(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
+bool Byte(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
   static_assert(std::is_same_v<FieldType<Field>, uint8_t>);
-  WriteProfileInteger(section, key, static_cast<int32_t>(record.*Field), file);
+  return WriteProfileInteger(section, key, static_cast<int32_t>(record.*Field), file);
 }
 
 // Four decimals, at least seven characters: 2.5 gives " 2.5000".
 template <auto Field>
-void Decimal(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
+bool Decimal(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
   TextBuffer text;
   FormatBounded(text, kTextCapacity, u"%7.4f", static_cast<double>(record.*Field));
-  plat::WritePrivateProfileStringW(section, key, text, file);
+  return plat::WritePrivateProfileStringW(section, key, text, file);
 }
 
 // The text up to its terminator, never read past the field; for a
 // recent-values list that is its first entry, the current value.
 template <auto Field>
-void Text(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
+bool Text(const R& record, const char16_t* section, const char16_t* key, const char16_t* file) {
   constexpr size_t kCapacity = std::extent_v<FieldType<Field>>;
   static_assert(kCapacity <= kTextCapacity);
   TextBuffer text;
   const size_t length = TextLength(record.*Field, kCapacity - 1);
   for (size_t i = 0; i < length; ++i) text[i] = (record.*Field)[i];
   text[length] = 0;
-  WriteSettingText(section, key, text, file);
+  return WriteSettingText(section, key, text, file);
 }
 
 // image.fileformat: the record holds the record code, the file the file code.
-void FileFormat(const R& record, const char16_t* section, const char16_t* key,
+bool FileFormat(const R& record, const char16_t* section, const char16_t* key,
                 const char16_t* file) {
-  WriteProfileInteger(section, key, FileCodeFromRecordCode(record.image_fileformat), file);
+  return WriteProfileInteger(section, key, FileCodeFromRecordCode(record.image_fileformat), file);
 }
 
 // ---- the tables ---------------------------------------------------------------
@@ -190,62 +190,69 @@ constexpr WriteRow kPaperRows[] = {
 static_assert(std::size(kPaperRows) == 1);
 
 // Creates the file as empty UTF-16LE when missing, then writes every row.
-void WriteRows(const char16_t* path, const R& record, std::span<const WriteRow> rows) {
-  if (path == nullptr || path[0] == 0) return;
-  if (!CreateUnicodeFile(path)) return;
-  for (const WriteRow& row : rows) row.write(record, row.section, row.key, path);
+bool WriteRows(const char16_t* path, const R& record, std::span<const WriteRow> rows) {
+  if (path == nullptr || path[0] == 0) return true;
+  if (!CreateUnicodeFile(path)) return false;
+  for (const WriteRow& row : rows) {
+    if (!row.write(record, row.section, row.key, path)) return false;
+  }
+  return true;
 }
 
 bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 }  // namespace
 
-void WriteSaveIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kSaveRows);
+bool WriteSaveIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kSaveRows);
 }
 
-void WriteImageIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kImageRows);
+bool WriteImageIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kImageRows);
 }
 
-void WriteGeneralIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kGeneralRows);
+bool WriteGeneralIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kGeneralRows);
 }
 
-void WriteAppIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kAppRows);
+bool WriteAppIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kAppRows);
 }
 
-void WriteTextIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kTextRows);
+bool WriteTextIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kTextRows);
 }
 
-void WriteDocunameIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kDocunameRows);
+bool WriteDocunameIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kDocunameRows);
 }
 
-void WriteAdvimageIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kAdvimageRows);
+bool WriteAdvimageIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kAdvimageRows);
 }
 
-void WriteOrientationIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kOrientationRows);
+bool WriteOrientationIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kOrientationRows);
 }
 
-void WritePaperIni(const char16_t* path, const SettingsRecord& record) {
-  WriteRows(path, record, kPaperRows);
+bool WritePaperIni(const char16_t* path, const SettingsRecord& record) {
+  return WriteRows(path, record, kPaperRows);
+}
+
+void FirstLineOf(const char16_t* value, char16_t* out) {
+  CopyBounded(out, kTextCapacity, value);
+  for (char16_t* c = out; *c != 0; ++c) {
+    if (IsLineBreak(*c)) {
+      *c = 0;
+      break;
+    }
+  }
 }
 
 bool WriteSettingText(const char16_t* section, const char16_t* key, const char16_t* value,
                       const char16_t* path) {
   if (path == nullptr || path[0] == 0) return false;
   TextBuffer line;
-  CopyBounded(line, kTextCapacity, value);
-  for (char16_t* c = line; *c != 0; ++c) {
-    if (IsLineBreak(*c)) {
-      *c = 0;
-      break;
-    }
-  }
+  FirstLineOf(value, line);
   return plat::WritePrivateProfileStringW(section, key, line, path);
 }

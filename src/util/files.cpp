@@ -71,7 +71,9 @@ bool PlaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceC
   if (path == nullptr || path[0] == 0 || !TemporaryPathBeside(path, temporary)) return false;
   if (!WritePieces(temporary, pieces, pieceCount, flush) ||
       !plat::MoveFileExW(temporary, path, moveFlags)) {
+    const uint32_t error = plat::GetLastError();
     plat::DeleteFileW(temporary);
+    plat::SetLastError(error);  // the caller reports why, not the clean-up
     return false;
   }
   return true;
@@ -148,7 +150,11 @@ bool CreateUnicodeFile(const char16_t* path) {
   if (FileExists(path)) return true;
   static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
   const FilePiece mark{kByteOrderMark, sizeof kByteOrderMark};
-  return PlaceFileWhole(path, &mark, 1, 0, false) || FileExists(path);
+  if (PlaceFileWhole(path, &mark, 1, 0, false)) return true;
+  const uint32_t error = plat::GetLastError();
+  if (FileExists(path)) return true;
+  plat::SetLastError(error);
+  return false;
 }
 
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {

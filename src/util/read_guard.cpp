@@ -38,12 +38,14 @@ FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard) {
     if (error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound)
       return FileRead::kMissing;
     ReportUnreadable(path, error);
+    guard->error = error;
     return FileRead::kUnreadable;
   }
   char probe[512];
   uint32_t read = 0;
   if (!plat::ReadFile(file, probe, sizeof probe, &read)) {
-    ReportUnreadable(path, plat::GetLastError());
+    guard->error = plat::GetLastError();
+    ReportUnreadable(path, guard->error);
     plat::CloseHandle(file);
     return FileRead::kUnreadable;
   }
@@ -56,13 +58,22 @@ void CloseReadGuard(ReadGuard* guard) {
   guard->handle = plat::kInvalidHandle;
 }
 
-void MarkUnreadable(UnreadableFiles* files, const char16_t* name) {
+void MarkUnreadable(UnreadableFiles* files, const char16_t* name, uint32_t error) {
   if (IsUnreadable(files, name)) return;
   if (files->count == UnreadableFiles::kCapacity) {
     files->overflowed = true;
     return;
   }
+  files->errors[files->count] = error;
   files->names[files->count++] = name;
+}
+
+uint32_t UnreadableError(const UnreadableFiles* files, const char16_t* name) {
+  if (files == nullptr) return 0;
+  for (uint32_t i = 0; i < files->count; ++i) {
+    if (plat::lstrcmpiW(files->names[i], name) == 0) return files->errors[i];
+  }
+  return 0;
 }
 
 bool IsUnreadable(const UnreadableFiles* files, const char16_t* name) {

@@ -17,6 +17,7 @@ enum class FileRead : uint8_t {
 
 struct ReadGuard {
   plat::Handle handle = plat::kInvalidHandle;
+  uint32_t error = 0;  // why the file is unreadable
 };
 
 // Opens an existing file for reading, sharing read and write, and reads its
@@ -33,7 +34,10 @@ struct UnreadableFiles {
   uint32_t count = 0;
   bool overflowed = false;  // more than kCapacity: every file counts as unreadable
   const char16_t* names[kCapacity] = {};
+  uint32_t errors[kCapacity] = {};
 };
 
-void MarkUnreadable(UnreadableFiles* files, const char16_t* name);
+void MarkUnreadable(UnreadableFiles* files, const char16_t* name, uint32_t error = 0);
+// The error the file could not be read with (0 when not known).
+uint32_t UnreadableError(const UnreadableFiles* files, const char16_t* name);
 bool IsUnreadable(const UnreadableFiles* files, const char16_t* name);

@@ -28,11 +28,13 @@ bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b) {
 
 // A write that left the bytes as they were either wrote the same contents or
 // was refused; a read-only file is the refusal the tool itself leaves in place.
-const char16_t* UnchangedReason(const char16_t* path) {
-  const uint32_t attributes = plat::GetFileAttributesW(path);
+const char16_t* UnchangedReason(const WatchedFile& file) {
+  if (file.unreadable) return u"it could not be read";
+  const uint32_t attributes = plat::GetFileAttributesW(file.path);
   if (attributes != plat::kInvalidFileAttributes && (attributes & plat::kFileAttributeReadOnly)) {
     return u"it is read-only";
   }
+  if (file.failed) return u"its write failed";
   return u"it holds these contents already";
 }
 
@@ -69,16 +71,33 @@ FileFingerprint FingerprintOf(const char16_t* path) {
   return print;
 }
 
-void WatchFile(RunReport* report, const char16_t* path) {
-  if (report == nullptr || !report->active || path == nullptr || path[0] == 0) return;
+namespace {
+
+WatchedFile* FindWatched(RunReport* report, const char16_t* path) {
   for (size_t i = 0; i < report->watchedCount; ++i) {
-    if (TextEquals(report->watched[i].path, path)) return;
+    if (TextEquals(report->watched[i].path, path)) return &report->watched[i];
   }
-  if (report->watchedCount >= kReportedFiles) return;
+  return nullptr;
+}
+
+WatchedFile* AddWatched(RunReport* report, const char16_t* path) {
+  if (report == nullptr || !report->active || path == nullptr || path[0] == 0) return nullptr;
+  WatchedFile* known = FindWatched(report, path);
+  if (known != nullptr || report->watchedCount >= kReportedFiles) return known;
   WatchedFile& file = report->watched[report->watchedCount++];
   CopyBounded(file.path, kTextCapacity, path);
   file.before = FingerprintOf(path);
+  return &file;
 }
+
+}  // namespace
+
+void WatchFile(RunReport* report, const char16_t* path) {
+  WatchedFile* file = AddWatched(report, path);
+  if (file != nullptr) file->written = true;
+}
+
+void ObserveFile(RunReport* report, const char16_t* path) { AddWatched(report, path); }
 
 void ReportChange(RunReport* report, const char16_t* what) {
   if (report == nullptr || !report->active) return;
@@ -93,17 +112,59 @@ void ReportFailure(RunReport* report, const char16_t* call, const char16_t* targ
   FormatBounded(failure, kTextCapacity, u"%s %s failed, error %u", call, target, errorCode);
   ReportLine(report, u"%s", failure);
   AddItem(report->failures, &report->failureCount, failure);
+  WatchedFile* file = FindWatched(report, target);
+  if (file != nullptr) file->failed = true;
+}
+
+bool ReportedCall(RunReport* report, bool succeeded, const char16_t* call, const char16_t* target) {
+  if (!succeeded) ReportFailure(report, call, target, plat::GetLastError());
+  return succeeded;
+}
+
+void ReportUnreadFile(RunReport* report, const char16_t* path, uint32_t errorCode) {
+  if (report == nullptr || !report->active) return;
+  ReportFailure(report, u"reading", path, errorCode);
+  WatchedFile* file = AddWatched(report, path);
+  if (file != nullptr) file->unreadable = true;
+}
+
+void ReportRefusal(RunReport* report, const char16_t* reason) {
+  if (report == nullptr || !report->active) return;
+  ReportLine(report, u"value \"%s\" refused: %s", report->asked, reason);
+  CopyBounded(report->refusal, kTextCapacity, reason);
+  report->outcome = RunOutcome::kRefused;
+}
+
+void ReportStored(RunReport* report, const char16_t* asked, const char16_t* stored) {
+  if (report == nullptr || !report->active) return;
+  ReportLine(report, u"asked %s, stored %s", asked, stored);
+  CopyBounded(report->asked, kTextCapacity, asked);
+  CopyBounded(report->stored, kTextCapacity, stored);
 }
 
 void SettleWatchedFiles(RunReport* report) {
-  if (report == nullptr || !report->active) return;
+  if (report == nullptr || !report->active || report->settled) return;
+  report->settled = true;
   for (size_t i = 0; i < report->watchedCount; ++i) {
     const WatchedFile& file = report->watched[i];
     if (SameFingerprint(file.before, FingerprintOf(file.path))) {
-      ReportLine(report, u"left %s alone: %s", file.path, UnchangedReason(file.path));
+      if (file.written || file.failed || file.unreadable) {
+        ReportLine(report, u"left %s alone: %s", file.path, UnchangedReason(file));
+      }
     } else {
-      ReportLine(report, u"wrote %s", file.path);
+      ReportLine(report, file.before.exists ? u"wrote %s" : u"created %s", file.path);
       AddItem(report->changed, &report->changedCount, file.path);
     }
+  }
+}
+
+// A refusal and a key no row matches stand; otherwise a failed call makes
+// the run failed even when something else changed.
+void SettleOutcome(RunReport* report) {
+  if (report == nullptr || report->outcome != RunOutcome::kUnchanged) return;
+  if (report->failureCount != 0) {
+    report->outcome = RunOutcome::kFailed;
+  } else if (report->changedCount != 0) {
+    report->outcome = RunOutcome::kChanged;
   }
 }

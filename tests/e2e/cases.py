@@ -26,7 +26,9 @@ Fields of a case:
             level 8 or 9 after the run holds these members (as `ovrixemu
             devmode` prints them), or NO_DEVMODE: the level keeps none
   held      windows paths that another program holds open, sharing
-            nothing, while the tool runs (`ovrixemu hold`)
+            nothing, while the tool runs (`ovrixemu hold`); or triples
+            (path, sharing, writing): ("...", "read", True) holds it open for
+            writing while others may only read it
   env       environment of the tool's run (fault injection of the emulated
             machine; such cases are Linux-only)
   forms     {name: "WIDTHxHEIGHT"}: the spooler's user forms after the run

@@ -12,8 +12,8 @@ Import this module through cases.py (which appends REPORT_CASES to CASES).
 import json
 import re
 
-from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, SETTINGS_FILES, UNCHANGED, case, in_printer,
-                   key_case, prep_settings, remember)
+from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, QX_DESCRIPTION, SETTINGS_FILES, UNCHANGED,
+                   case, in_printer, key_case, prep_settings, remember)
 from device_redirect_cases import B, DM_ORIENTATION, STANDARD_USER, base_prep
 from device_redirect_cases import changed as changed_devmode
 
@@ -69,9 +69,12 @@ def log_lines(*expected):
     return check
 
 
-def report(printer, key, outcome, changed=(), failures=()):
+MEMBERS = {"printer", "key", "outcome", "reason", "asked", "stored", "changed", "failures"}
+
+
+def report(printer, key, outcome, changed=(), failures=(), **texts):
     """The report file: one JSON object in UTF-8, the lists matching the
-    patterns in order."""
+    patterns in order; texts (asked, stored, reason) as given."""
     def check(data):
         if data is None:
             return ["no report file"]
@@ -79,9 +82,8 @@ def report(printer, key, outcome, changed=(), failures=()):
             got = json.loads(data.decode("utf-8"))
         except (UnicodeDecodeError, ValueError) as error:
             return ["not a JSON object in UTF-8: %s" % error]
-        want = {"printer": printer, "key": key, "outcome": outcome}
-        failures_found = [] if set(got) == {"printer", "key", "outcome", "changed", "failures"} \
-            else ["members %s" % sorted(got)]
+        want = dict({"printer": printer, "key": key, "outcome": outcome}, **texts)
+        failures_found = [] if set(got) == MEMBERS else ["members %s" % sorted(got)]
         failures_found += ["%s is %r, expected %r" % (k, got.get(k), v)
                            for k, v in want.items() if got.get(k) != v]
         for name, patterns in (("changed", changed), ("failures", failures)):
@@ -109,6 +111,125 @@ def repeat_case(name, assignment, between, files):
 ORIENTATION_SETTLED = "left *\\Qx Fax\\orientation.ini alone: it holds these contents already"
 ASKED_QX = ["printer asked for: \"Qx Fax\"", "printer used: \"Qx Fax\", the one asked for"]
 
+# ---- a call that fails is a failure, never "unchanged" -----------------------
+HOLD_WRITING = "read"   # the holder writes and lets others only read
+READ_ONLY_UNDER_WINE = ("Wine keeps the read-only attribute as Unix permissions, which the root "
+                        "user the Wine runs use ignores")
+EMAIL_INI = ("email.ini", "\ufeff[email]\r\nport=25\r\nservername=user.example\r\n")
+WATERMARK_INI = ("watermark.ini", "\ufeff[watermark]\r\nenable=0\r\n[watermark_1]\r\nangle=5\r\n")
+REDIRECTION_INI = ("printerredirection.ini", "\ufeff[printerredirection]\r\nenable=0\r\n")
+EVENT_INI = ("event.ini", "\ufeff[event]\r\nenable=0\r\n")
+
+
+def failed_case(name, key_value, file, held=None, extra_prep=(), **fields):
+    """A run whose write of the file (written before the run) fails: the
+    file keeps its bytes, the report says failed and names the call."""
+    file_name, text = file
+    path = in_printer(file_name)
+    key = key_value.split("=", 1)[0]
+    call = "reading" if held == "none" else "WritePrivateProfileString"
+    error = fields.pop("error", 32)
+    hold = [] if held is None else [(path, held, held != "none")]
+    return key_case("report: " + name, [QX, key_value], {}, env=REPORT_ENV, held=hold,
+                    extra_prep=[REPORT_FOLDER, ("file", path, text.encode("utf-16-le"))] +
+                    list(extra_prep),
+                    extra_files={path: UNCHANGED, REPORT: report(
+                        QX, key, "failed",
+                        failures=["%s *\\Qx Fax\\%s failed, error %d" % (call, file_name, error)])},
+                    **fields)
+
+
+FAILED_CASES = [
+    key_case("report: image.ini held open for writing by another program: failed",
+             [QX, "image.qfactor=50"], {}, env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
+             held=[(in_printer("image.ini"), HOLD_WRITING, True)],
+             extra_files={REPORT: report(QX, "image.qfactor", "failed", failures=[
+                 "WritePrivateProfileString *\\Qx Fax\\image.ini failed, error 32"])}),
+    key_case("report: image.ini held sharing nothing cannot be read: failed",
+             [QX, "image.qfactor=50"], {}, env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
+             held=[in_printer("image.ini")],
+             extra_files={REPORT: report(QX, "image.qfactor", "failed", failures=[
+                 "reading *\\Qx Fax\\image.ini failed, error 32"])}),
+    key_case("log: a held image.ini is named as failed, never as holding its contents",
+             [QX, "image.qfactor=50"], {}, extra_prep=[LOG_ON],
+             held=[(in_printer("image.ini"), HOLD_WRITING, True)],
+             extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
+                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"", SAVED_ALONE[0],
+                 "WritePrivateProfileString *\\Qx Fax\\image.ini failed, error 32",
+                 *[line for line in SAVED_ALONE[1:] if "Fax\\image.ini" not in line],
+                 "left *\\Qx Fax\\image.ini alone: its write failed", ORIENTATION_SETTLED)}),
+    failed_case("email.ini held for writing", "email.port=587", EMAIL_INI, HOLD_WRITING),
+    failed_case("email.ini held sharing nothing", "email.port=587", EMAIL_INI, "none"),
+    failed_case("watermark.ini held for writing", "watermark.watermark_1.angle=30", WATERMARK_INI,
+                HOLD_WRITING),
+    failed_case("watermark.ini held sharing nothing", "watermark.watermark_1.angle=30",
+                WATERMARK_INI, "none"),
+    failed_case("watermark.enable with watermark.ini held", "watermark.enable=1", WATERMARK_INI,
+                HOLD_WRITING),
+    failed_case("printerredirection.enable with its file held", "printerredirection.enable=1",
+                REDIRECTION_INI, HOLD_WRITING),
+    case("report: a printer name Windows forbids in a folder name: failed, with error 123",
+         ["Fax <Office>", "image.qfactor=50"], 0, env=REPORT_ENV,
+         prep=[("printer", "Fax <Office>", "qxfax.gpd", {}), REPORT_FOLDER],
+         remembered="Fax <Office>", files={REPORT: report(
+             "Fax <Office>", "image.qfactor", "failed",
+             failures=["making the folder for save.ini of \"Fax <Office>\" failed, error 123"])}),
+    key_case("report: a description file that may not be replaced (read-only): failed",
+             [QX, "gpd.color=mono"], {}, extra_prep=[REPORT_FOLDER, ("readonly", QX_DESCRIPTION)],
+             env=REPORT_ENV, only={"linux": READ_ONLY_UNDER_WINE},
+             extra_files={QX_DESCRIPTION: UNCHANGED, REPORT: report(
+                 QX, "gpd.color", "failed", stored="",
+                 failures=["ReplaceFile *\\qxfax.gpd failed, error 5"])}),
+    failed_case("a read-only event.ini", "event.enable=1", EVENT_INI, None, error=5,
+                extra_prep=[("readonly", in_printer("event.ini"))],
+                only={"linux": READ_ONLY_UNDER_WINE}),
+]
+
+# ---- every value named as stored, and every refusal reported -----------------
+def written(data):
+    """An expectation: the file is there (its keys are checked elsewhere)."""
+    return [] if data is not None else ["not written"]
+
+
+
+def stored_case(key_value, stored, changed, **fields):
+    """changed: the settings files' new keys; none: the files hold the
+    stored value already, and the run is unchanged."""
+    key, asked = key_value.split("=", 1)
+    outcome, files = ("changed", ["*"]) if changed else ("unchanged", [])
+    return key_case("report: %s is stored as %s" % (key_value, stored), [QX, key_value], changed,
+                    env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
+                    extra_files={REPORT: report(QX, key, outcome, changed=files, asked=asked,
+                                                stored=stored)}, **fields)
+
+
+STORED_CASES = [
+    stored_case("image.fileformat=7", "1", {}),
+    stored_case("image.fileformat=TIFF", "0", {"image.ini": {("image", "fileformat"): "0"}}),
+    stored_case("image.qfactor=12abc", "12", {"image.ini": {("image", "qfactor"): "12"}}),
+    stored_case("scaling.horizontal=1,5", "1.0000", {}),
+    key_case("report: email.port=abc is stored as 25, as the next load reads it",
+             [QX, "email.port=abc"], {}, env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
+             extra_files={in_printer("email.ini"): written, REPORT: report(
+                 QX, "email.port", "changed", changed=["*\\Qx Fax\\email.ini"], asked="abc",
+                 stored="25")}),
+    key_case("report: email.ssl=yes is stored as 0", [QX, "email.ssl=yes"], {}, env=REPORT_ENV,
+             extra_prep=[REPORT_FOLDER],
+             extra_files={in_printer("email.ini"): written, REPORT: report(
+                 QX, "email.ssl", "changed", changed=["*\\Qx Fax\\email.ini"], asked="yes",
+                 stored="0")}),
+    key_case("report: a password over 93 characters is refused, and never shown",
+             [QX, "email.password=" + "p" * 94], {}, env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
+             extra_files={REPORT: report(
+                 QX, "email.password", "refused", asked="(94 characters)", stored="",
+                 reason="a password of more than 93 characters cannot be stored")}),
+    key_case("report: a device-mode value out of range is refused",
+             [QX, "printer.9.dmOrientation=7"], {}, env=REPORT_ENV,
+             extra_prep=base_prep() + [REPORT_FOLDER], devmodes={(QX, 9): B},
+             extra_files={REPORT: report(QX, "printer.9.dmOrientation", "refused", asked="7",
+                                         stored="", reason="the device mode cannot hold it")}),
+]
+
 REPORT_CASES = [
     key_case("log: a value the record cannot hold is reported as asked and stored",
              [QX, "general.opacity=300"], {"general.ini": {("general", "opacity"): "44"}},
@@ -118,7 +239,7 @@ REPORT_CASES = [
                  "key \"general.opacity\": row 45, \"general.stsdlgtransparency\"",
                  *[line for line in SAVED_ALONE if "general.ini" not in line],
                  "asked 300, stored 44",
-                 "wrote *\\Qx Fax\\general.ini", ORIENTATION_SETTLED)}),
+                 ORIENTATION_SETTLED, "wrote *\\Qx Fax\\general.ini")}),
     key_case("log switched off in configure.ini: no line, no log file",
              [QX, "general.opacity=30"], {"general.ini": {("general", "opacity"): "30"}},
              extra_prep=[LOG_OFF], extra_files={CONFIGURE: UNCHANGED, LOG: ABSENT}),
@@ -137,20 +258,23 @@ REPORT_CASES = [
              "*\\plain.gpd",
              "remembered printer \"\" is not the product's: its driver cannot be read",
              "no printer used: nothing done")}),
-    key_case("log: a read-only settings file is left alone, and says so", [QX, "image.qfactor=90"],
+    key_case("log: a read-only settings file is left alone, its refused write named",
+             [QX, "image.qfactor=90"],
              {}, extra_prep=[("file", in_printer("readonly.ini"), b""),
                              ("readonly", in_printer("image.ini")), LOG_ON],
              only={"linux": "Wine keeps the read-only attribute as Unix permissions, which the "
                             "root user the Wine runs use ignores: the save writes image.ini"},
              extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
-                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"",
-                 *[line for line in SAVED_ALONE if "Fax\\image.ini" not in line],
+                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"", SAVED_ALONE[0],
+                 "WritePrivateProfileString *\\Qx Fax\\image.ini failed, error 5",
+                 *[line for line in SAVED_ALONE[1:] if "Fax\\image.ini" not in line],
                  "left *\\Qx Fax\\image.ini alone: it is read-only", ORIENTATION_SETTLED)}),
     key_case("report: changed, with the files whose bytes changed", [QX, "image.qfactor=90"],
              {"image.ini": {("image", "qfactor"): "90"}}, env=REPORT_ENV,
              extra_prep=[REPORT_FOLDER],
              extra_files={REPORT: report(QX, "image.qfactor", "changed",
-                                         changed=["*\\Qx Fax\\image.ini"])}),
+                                         changed=["*\\Qx Fax\\image.ini"], asked="90",
+                                         stored="90")}),
     key_case("report: unchanged when the files hold the value already", [QX, "image.qfactor=75"],
              {}, env=REPORT_ENV, extra_prep=[REPORT_FOLDER],
              extra_files={REPORT: report(QX, "image.qfactor", "unchanged")}),
@@ -168,13 +292,14 @@ REPORT_CASES = [
              env=REPORT_ENV, extra_prep=base_prep() + [REPORT_FOLDER],
              devmodes={(QX, 9): changed_devmode(DM_ORIENTATION, dmOrientation=2)},
              extra_files={REPORT: report(QX, "printer.9.dmOrientation", "changed",
-                                         changed=["device mode (level 9) of \"Qx Fax\""])}),
+                                         changed=["device mode (level 9) of \"Qx Fax\""],
+                                         asked="2", stored="2")}),
     key_case("report: a spooler call that fails is listed with its error code",
              [QX, "printer.8.dmOrientation=2"], {}, extra_prep=base_prep() + [REPORT_FOLDER],
              env=dict(REPORT_ENV, OVRIXEMU_STANDARD_USER="1"), only={"linux": STANDARD_USER},
              devmodes={(QX, 8): B},
              extra_files={REPORT: report(
-                 QX, "printer.8.dmOrientation", "unchanged",
+                 QX, "printer.8.dmOrientation", "failed",
                  failures=["GetPrinter device mode (level 8) of \"Qx Fax\" failed, error 5"])}),
 
     # The same assignment again, after another key of the same file: a
@@ -185,4 +310,4 @@ REPORT_CASES = [
                 "email.subject=Fax", [], ["email.ini"]),
     repeat_case("report: an e-mail key again after another e-mail key is unchanged",
                 "email.subject=Fax", ["email.cc=x@example.com"], ["email.ini"]),
-]
+] + FAILED_CASES + STORED_CASES

@@ -263,10 +263,13 @@ class Backend:
             return None
         return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
 
-    def hold(self, winpath):
+    def hold(self, held):
         """Starts another program that holds the file open, reading and
-        sharing nothing; returns it once the file is held."""
-        command = self.emu_command(["hold", expand(winpath, self.user), "--share", "none"])
+        sharing nothing (a path), or as a (path, sharing, writing) triple
+        asks; returns it once the file is held."""
+        winpath, share, write = (held, "none", False) if isinstance(held, str) else held
+        command = self.emu_command(["hold", expand(winpath, self.user), "--share", share] +
+                                   (["--write"] if write else []))
         proc = subprocess.Popen(command, env=self.env, stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         if proc.stdout.readline().strip() != b"held":

@@ -108,8 +108,9 @@ class GpdReplace : public GpdMachine {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  // The failed replacement's line, with the error code the failure gave.
   std::string FailureMessage() const {
-    return "GenerateGPDFile(" + emu::ToUtf8(kGpdPath) + ") failed\n";
+    return "GenerateGPDFile(" + emu::ToUtf8(kGpdPath) + ") failed, error ";
   }
 
   // The description file is the old one, no temporary file is left, and the
@@ -117,7 +118,7 @@ class GpdReplace : public GpdMachine {
   void ExpectOldFileKept() {
     EXPECT_EQ(FileBytes(kGpdPath), old_);
     EXPECT_FALSE(FileExists((std::u16string(kGpdPath) + u".new").c_str()));
-    EXPECT_EQ(DebugOutput(), FailureMessage());
+    EXPECT_EQ(DebugOutput().rfind(FailureMessage(), 0), 0u) << DebugOutput();
     std::filesystem::remove(debugLog_);
   }
 
@@ -154,14 +155,14 @@ TEST_F(GpdReplace, TheNewContentsDifferFromTheOld) {
 
 TEST_F(GpdReplace, TemporaryFileCannotBeCreated) {
   emu::g_host.open = OpenRefusingTemporary;
-  EXPECT_EQ(Run(Request()), 0);
+  EXPECT_EQ(Run(Request()), kGpdNotReplaced);
   emu::RestoreHostCalls();
   ExpectOldFileKept();
   // A folder in the temporary file's place.
   MakeFolder(std::u16string(kGpdPath) + u".new");
-  EXPECT_EQ(Run(Request()), 0);
+  EXPECT_EQ(Run(Request()), kGpdNotReplaced);
   EXPECT_EQ(FileBytes(kGpdPath), old_);
-  EXPECT_EQ(DebugOutput(), FailureMessage());
+  EXPECT_EQ(DebugOutput().rfind(FailureMessage(), 0), 0u) << DebugOutput();
 }
 
 TEST_F(GpdReplace, DiskFillsMidWrite) {
@@ -170,7 +171,7 @@ TEST_F(GpdReplace, DiskFillsMidWrite) {
     g_bytesLeft = room;
     g_exitInsteadOfFailing = false;
     emu::g_host.write = WriteUntilFull;
-    EXPECT_EQ(Run(Request()), 0);
+    EXPECT_EQ(Run(Request()), kGpdNotReplaced);
     emu::RestoreHostCalls();
     ExpectOldFileKept();
   }
@@ -181,7 +182,7 @@ TEST_F(GpdReplace, FlushOrMoveFails) {
                       +[] { emu::g_host.rename = RenameFailing; }}) {
     g_exitInsteadOfFailing = false;
     inject();
-    EXPECT_EQ(Run(Request()), 0);
+    EXPECT_EQ(Run(Request()), kGpdNotReplaced);
     emu::RestoreHostCalls();
     ExpectOldFileKept();
   }
@@ -189,7 +190,7 @@ TEST_F(GpdReplace, FlushOrMoveFails) {
 
 TEST_F(GpdReplace, ReadOnlyDescriptionFileIsNotReplaced) {
   ASSERT_TRUE(plat::SetFileAttributesW(kGpdPath, plat::kFileAttributeReadOnly));
-  EXPECT_EQ(Run(Request()), 0);
+  EXPECT_EQ(Run(Request()), kGpdNotReplaced);
   ExpectOldFileKept();
 }
 
@@ -324,7 +325,7 @@ class GpdForms : public GpdReplace {
 // A run that fails to replace the file, in whatever way, changes no form;
 // only the failures to write the file are logged.
 TEST_F(GpdForms, NoFileNoFormChanges) {
-  const std::string failureLine = "GenerateGPDFile(" + emu::ToUtf8(path_.c_str()) + ") failed\n";
+  const std::string failureLine = "GenerateGPDFile(" + emu::ToUtf8(path_.c_str()) + ") failed, error ";
   struct Row {
     const char* name;
     std::function<void()> inject;
@@ -348,11 +349,15 @@ TEST_F(GpdForms, NoFileNoFormChanges) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     row.inject();
-    EXPECT_EQ(Run(LetterAndA4(), path_.c_str()), 0);
+    EXPECT_EQ(Run(LetterAndA4(), path_.c_str()), row.logged ? kGpdNotReplaced : 0);
     row.undo();
     EXPECT_TRUE(FileBytes(path_) == old_) << "the old file, byte for byte";
     EXPECT_EQ(CountUserForms(kPrinter), 18u);
-    EXPECT_EQ(DebugOutput(), row.logged ? failureLine : "");
+    if (row.logged) {
+      EXPECT_EQ(DebugOutput().rfind(failureLine, 0), 0u) << DebugOutput();
+    } else {
+      EXPECT_EQ(DebugOutput(), "");
+    }
     std::filesystem::remove(debugLog_);
   }
 #if defined(__SANITIZE_ADDRESS__)

@@ -27,13 +27,22 @@ TEST(ReportJson, MembersAndOutcomes) {
   } cases[] = {{RunOutcome::kChanged, "changed"},
                {RunOutcome::kUnchanged, "unchanged"},
                {RunOutcome::kNoSuchSetting, "no such setting"},
-               {RunOutcome::kNoProductPrinter, "no product printer"}};
+               {RunOutcome::kNoProductPrinter, "no product printer"},
+               {RunOutcome::kFailed, "failed"},
+               {RunOutcome::kRefused, "refused"}};
   for (const auto& c : cases) {
     report->outcome = c.outcome;
     EXPECT_EQ(Json(*report), std::string("{\"printer\": \"Qx Fax\", \"key\": \"image.qfactor\", "
                                          "\"outcome\": \"") +
-                                 c.name + "\", \"changed\": [], \"failures\": []}\n");
+                                 c.name +
+                                 "\", \"reason\": \"\", \"asked\": \"\", \"stored\": \"\", "
+                                 "\"changed\": [], \"failures\": []}\n");
   }
+  CopyBounded(report->asked, kTextCapacity, u"7");
+  CopyBounded(report->stored, kTextCapacity, u"1");
+  CopyBounded(report->refusal, kTextCapacity, u"why");
+  EXPECT_NE(Json(*report).find("\"reason\": \"why\", \"asked\": \"7\", \"stored\": \"1\""),
+            std::string::npos);
   CopyBounded(report->changed[0], kTextCapacity, u"C:\\a.ini");
   CopyBounded(report->changed[1], kTextCapacity, u"b");
   report->changedCount = 2;
@@ -75,6 +84,43 @@ TEST(ReportJson, TooSmallABufferGivesNothing) {
   const std::string whole = Json(*report);
   EXPECT_EQ(Json(*report, whole.size()), whole) << "exactly the room needed is enough";
   EXPECT_EQ(Json(*report, whole.size() - 1), "");
+  delete report;
+}
+
+// Every text at its longest and all of it control characters, which take
+// six bytes each escaped: the largest report there can be still fits the
+// capacity the report file is written with, and every unit arrives.
+TEST(ReportJson, TheLargestReportFitsItsCapacity) {
+  RunReport* report = NewReport();
+  const auto fill = [](char16_t* text, char16_t unit) {
+    for (size_t i = 0; i + 1 < kTextCapacity; ++i) text[i] = unit;
+    text[kTextCapacity - 1] = 0;
+  };
+  fill(report->printerUsed, u'\x01');
+  fill(report->key, u'\x02');
+  fill(report->asked, u'\x03');
+  fill(report->stored, u'\x04');
+  fill(report->refusal, u'\x05');
+  for (size_t i = 0; i < kReportedItems; ++i) {
+    fill(report->changed[i], u'\x06');
+    fill(report->failures[i], u'\x07');
+  }
+  report->changedCount = kReportedItems;
+  report->failureCount = kReportedItems;
+  report->outcome = RunOutcome::kNoProductPrinter;  // the longest outcome name
+  const std::string json = Json(*report, kReportJsonCapacity);
+  ASSERT_FALSE(json.empty()) << "the largest report does not fit";
+  const auto count = [&json](const std::string& escaped) {
+    size_t found = 0;
+    for (size_t at = json.find(escaped); at != std::string::npos; at = json.find(escaped, at + 1))
+      ++found;
+    return found;
+  };
+  EXPECT_EQ(count("\\u0001"), kTextCapacity - 1);
+  EXPECT_EQ(count("\\u0005"), kTextCapacity - 1);
+  EXPECT_EQ(count("\\u0006"), kReportedItems * (kTextCapacity - 1));
+  EXPECT_EQ(count("\\u0007"), kReportedItems * (kTextCapacity - 1));
+  EXPECT_EQ(json.substr(json.size() - 4), "\"]}\n") << "the object is whole";
   delete report;
 }
 
