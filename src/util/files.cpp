@@ -207,6 +207,17 @@ bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t v
   return plat::WritePrivateProfileStringW(section, key, text, file);
 }
 
+bool ReplaceFileWholeThrough(const char16_t* path, const char16_t* temporary,
+                             const FilePiece* pieces, size_t pieceCount) {
+  if (path == nullptr || path[0] == 0 || temporary == nullptr || temporary[0] == 0) return false;
+  if (!WritePieces(temporary, pieces, pieceCount, false) ||
+      !plat::MoveFileExW(temporary, path, plat::kMoveFileReplaceExisting)) {
+    plat::DeleteFileW(temporary);
+    return false;
+  }
+  return true;
+}
+
 bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
                       bool writeThrough) {
   const uint32_t moveFlags =

@@ -11,6 +11,9 @@
 #include "util/text.h"
 
 enum class RunOutcome : uint8_t { kUnchanged, kChanged, kNoSuchSetting, kNoProductPrinter };
+// How the run stood with the run lock: none asked for, held, taken over from
+// a run that died, gone on without it after the wait, or none to be had.
+enum class LockStanding : uint8_t { kNone, kHeld, kTakenOver, kTimedOut, kUnavailable };
 
 constexpr size_t kReportedFiles = 16;
 constexpr size_t kReportedItems = 16;
@@ -33,6 +36,8 @@ struct RunReport {
   TextBuffer printerUsed = {};
   TextBuffer key = {};
   RunOutcome outcome = RunOutcome::kUnchanged;
+  LockStanding lock = LockStanding::kNone;
+  uint32_t lockError = 0;  // why the lock was unavailable
   WatchedFile watched[kReportedFiles] = {};
   size_t watchedCount = 0;
   TextBuffer changed[kReportedItems] = {};  // files, device modes and forms that changed

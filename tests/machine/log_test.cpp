@@ -4,6 +4,9 @@
 #include "util/log.h"
 
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -157,6 +160,64 @@ TEST_F(Log, LongMessageIsCutAndStillEndsTheLine) {
 
   DebugPrint(u"%s", longText.c_str());
   EXPECT_EQ(DebugOutput(), std::string(260, 'm') + "\n");
+}
+
+// Holds the file from a process of its own, as another program would, and
+// lets go after the given time (never, for 0) or when the test ends.
+class OtherProcessHolds {
+ public:
+  OtherProcessHolds(const char16_t* path, uint32_t share, uint32_t letGoAfter) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      const plat::Handle held = plat::CreateFileW(path, plat::kGenericRead, share,
+                                                  plat::kOpenExisting, plat::kFileAttributeNormal);
+      const char heldOk = held != plat::kInvalidHandle ? '1' : '0';
+      if (write(ready[1], &heldOk, 1) != 1) _exit(1);
+      plat::Sleep(letGoAfter == 0 ? 60000 : letGoAfter);
+      _exit(0);
+    }
+    close(ready[1]);
+    char heldOk = '0';
+    holding_ = read(ready[0], &heldOk, 1) == 1 && heldOk == '1';
+    close(ready[0]);
+  }
+  ~OtherProcessHolds() {
+    if (child_ <= 0) return;
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  pid_t child_ = -1;
+  bool holding_ = false;
+};
+
+// Another program reading the log (a viewer that shares reading and
+// writing) keeps no line out; one that shares less is waited for a little.
+TEST_F(Log, AHeldLogStillGetsItsLines) {
+  Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
+  PutFile(kLogFile, "\xFF\xFE");
+  {
+    OtherProcessHolds viewer(kLogFile, plat::kFileShareRead | plat::kFileShareWrite, 0);
+    ASSERT_TRUE(viewer.holding());
+    LogPrint(kConfigure, u"while viewed");
+  }
+  {
+    OtherProcessHolds briefly(kLogFile, plat::kFileShareRead, 60);
+    ASSERT_TRUE(briefly.holding());
+    LogPrint(kConfigure, u"after a short hold");
+  }
+  EXPECT_EQ(FileBytes(kLogFile),
+            "\xFF\xFE" + Utf16(u"9:05:03---while viewed\r\n9:05:03---after a short hold\r\n"));
+  OtherProcessHolds forever(kLogFile, plat::kFileShareRead, 0);
+  ASSERT_TRUE(forever.holding());
+  LogConfig config;
+  ASSERT_TRUE(LoadLogConfig(kConfigure, &config));
+  EXPECT_FALSE(AppendLogLine(&config, u"x\r\n", 6)) << "a holder that never shares writing";
 }
 
 TEST_F(Log, AppendLogLineRefusals) {

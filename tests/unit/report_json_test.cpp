@@ -32,7 +32,8 @@ TEST(ReportJson, MembersAndOutcomes) {
     report->outcome = c.outcome;
     EXPECT_EQ(Json(*report), std::string("{\"printer\": \"Qx Fax\", \"key\": \"image.qfactor\", "
                                          "\"outcome\": \"") +
-                                 c.name + "\", \"changed\": [], \"failures\": []}\n");
+                                 c.name +
+                                 "\", \"lock\": \"none\", \"changed\": [], \"failures\": []}\n");
   }
   CopyBounded(report->changed[0], kTextCapacity, u"C:\\a.ini");
   CopyBounded(report->changed[1], kTextCapacity, u"b");
@@ -42,6 +43,29 @@ TEST(ReportJson, MembersAndOutcomes) {
   EXPECT_NE(Json(*report).find("\"changed\": [\"C:\\\\a.ini\", \"b\"], "
                                "\"failures\": [\"SetPrinter x failed, error 5\"]}"),
             std::string::npos);
+  delete report;
+}
+
+// Automation tells a run that went on unlocked from one that held the lock.
+TEST(ReportJson, LockStandings) {
+  RunReport* report = NewReport();
+  const struct {
+    LockStanding standing;
+    uint32_t error;
+    const char* name;
+  } cases[] = {{LockStanding::kNone, 0, "none"},
+               {LockStanding::kHeld, 0, "held"},
+               {LockStanding::kTakenOver, 0, "taken over"},
+               {LockStanding::kTimedOut, 0, "timed out"},
+               {LockStanding::kUnavailable, 5, "unavailable (error 5)"}};
+  for (const auto& c : cases) {
+    report->lock = c.standing;
+    report->lockError = c.error;
+    EXPECT_NE(Json(*report).find(std::string("\"outcome\": \"unchanged\", \"lock\": \"") + c.name +
+                                 "\", \"changed\""),
+              std::string::npos)
+        << c.name;
+  }
   delete report;
 }
 
