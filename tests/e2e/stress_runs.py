@@ -175,12 +175,12 @@ def together(backend, rounds):
     case = {"name": "together", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
             "files": {}, "product": table.PRODUCT}
     passed = failed = lost = 0
-    backend.env = dict(backend.env, OVRIXCFG_REPORT=REPORT_FILE)
     for number in range(1, rounds + 1):
         # Under Wine: the printer folders go, and the driver comes again
         # with its original description file.
         backend.dirty_printers = True
         backend.prepare(case)
+        backend.env = dict(backend.env, OVRIXCFG_REPORT=REPORT_FILE)
         if os.path.exists(backend.host(LOG_FILE)):
             os.remove(backend.host(LOG_FILE))
         try:
