@@ -111,18 +111,6 @@ const char16_t* OutcomeName(RunOutcome outcome) {
   return u"unchanged";
 }
 
-// Beside the report: "<path>.<process id>.new", or "~<process id>.new" in
-// its folder where that is too long for a path.
-bool OwnTemporaryPath(const char16_t* path, char16_t* temporary) {
-  const uint32_t process = plat::GetCurrentProcessId();
-  if (FormatBounded(temporary, kTextCapacity, u"%s.%u.new", path, process) == kTextOk) return true;
-  CopyBounded(temporary, kTextCapacity, path);
-  if (!plat::PathRemoveFileSpecW(temporary)) return false;
-  TextBuffer name;
-  FormatBounded(name, kTextCapacity, u"\\~%u.new", process);
-  return AppendBounded(temporary, kTextCapacity, name) == kTextOk;
-}
-
 // "unavailable" carries the error that left the run without a lock.
 void PutLockStanding(JsonOutput* out, const RunReport& report) {
   TextBuffer text;
@@ -177,7 +165,7 @@ bool WriteReportFile(const char16_t* path, const RunReport& report) {
   const size_t length = FormatReportJson(report, bytes, kReportCapacity);
   const FilePiece contents{bytes, length};
   TextBuffer temporary;
-  const bool written = length != 0 && OwnTemporaryPath(path, temporary) &&
+  const bool written = length != 0 && OwnTemporaryPathBeside(path, temporary) &&
                        ReplaceFileWholeThrough(path, temporary, &contents, 1);
   std::free(bytes);
   return written;
