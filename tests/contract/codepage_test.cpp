@@ -119,8 +119,10 @@ TEST(CodePage, LengthsAndBuffers) {
   EXPECT_EQ(plat::GetLastError(), plat::kErrorInvalidParameter);
 }
 
-// One buffer as both input and output is refused, never converted over itself.
+// One buffer as both input and output is refused, never converted over itself
+// (as the Windows documentation of both calls says).
 TEST(CodePage, TheSameBufferForInputAndOutputIsRefused) {
+  OVRIX_KNOWN_WINE_DIFFERENCE("Wine converts a buffer over itself where Windows refuses it");
   for (uint32_t codePage : {plat::kCpAcp, plat::kCpUtf8}) {
     SCOPED_TRACE(codePage);
     char16_t units[8] = u"abc";
