@@ -41,8 +41,7 @@ bool ConvertToUtf16(const char16_t* path, TextEncoding encoding) {
   const size_t skipped = encoding == TextEncoding::kUtf8 ? 3 : 0;  // EF BB BF
   const char* from = bytes + skipped;
   const int length = static_cast<int>(size - skipped);
-  const int units =
-      length == 0 ? 0 : plat::MultiByteToWideChar(codePage, from, length, nullptr, 0);
+  const int units = length == 0 ? 0 : plat::MultiByteToWideChar(codePage, from, length, nullptr, 0);
   auto* text = static_cast<char16_t*>(std::calloc(static_cast<size_t>(units) + 1, 2));
   bool replaced = false;
   const bool converted =

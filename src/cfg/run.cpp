@@ -71,7 +71,8 @@ bool ChoosePrinter(Run& run, uint32_t spoolerWait) {
   uint32_t error = 0;
   const char16_t* logConfig = run.report.logConfigFile;
   ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
-  ProductCheck check = CheckProductPrinter(run.printerName, dataFile, logConfig, spoolerWait, &error);
+  ProductCheck check =
+      CheckProductPrinter(run.printerName, dataFile, logConfig, spoolerWait, &error);
   if (SpoolerDown(run, check, error)) return false;
   if (check == ProductCheck::kProduct) {
     ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
@@ -144,8 +145,8 @@ void PrepareReport(RunReport* report, const char16_t* reportFile, uint32_t repor
   const bool logging = LoadLogConfig(report->logConfigFile, &config) && config.ui != 0;
   report->active = logging || reportFile[0] != 0;
   if (reportPathLength >= kTextCapacity) {
-    ReportLine(report, u"no report written: the path in %s has %u characters, more than %u", kReportVariable,
-               reportPathLength, static_cast<uint32_t>(kTextCapacity - 1));
+    ReportLine(report, u"no report written: the path in %s has %u characters, more than %u",
+               kReportVariable, reportPathLength, static_cast<uint32_t>(kTextCapacity - 1));
   }
 }
 

@@ -114,8 +114,8 @@ ProductCheck CheckProductPrinter(const char16_t* printerName, char16_t* dataFile
   if (SpoolerUnreachable(answer.error)) {
     if (spoolerError != nullptr) *spoolerError = answer.error;
     LogPrint(logConfigFile,
-             u"ovrixcfg: the print spooler did not answer about \"%s\" (%s, error %u)",
-             printerName, answer.failedCall, answer.error);
+             u"ovrixcfg: the print spooler did not answer about \"%s\" (%s, error %u)", printerName,
+             answer.failedCall, answer.error);
     return ProductCheck::kSpoolerDown;
   }
   LogPrint(logConfigFile, u"IsProductPrinter(%s): %s failed, error %u", printerName,

@@ -94,9 +94,9 @@ plat::Handle OpenLogToAppend(const char16_t* path) {
   plat::Handle file = plat::kInvalidHandle;
   for (int attempt = 0; attempt <= kSharingRetries; ++attempt) {
     if (attempt != 0) plat::Sleep(kSharingRetryMilliseconds);
-    file = plat::CreateFileW(path, plat::kFileAppendData,
-                             plat::kFileShareRead | plat::kFileShareWrite, plat::kOpenExisting,
-                             plat::kFileAttributeNormal);
+    file =
+        plat::CreateFileW(path, plat::kFileAppendData, plat::kFileShareRead | plat::kFileShareWrite,
+                          plat::kOpenExisting, plat::kFileAttributeNormal);
     if (file != plat::kInvalidHandle || plat::GetLastError() != kErrorSharingViolation) break;
   }
   return file;

@@ -286,7 +286,8 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
   int flags = 0;
   if (!emu::DispositionFlags(disposition, access, exists, &flags)) return kInvalidHandle;
   if (exists) {
-    const bool writes = (access & (kGenericWrite | kFileAppendData)) != 0 || disposition == kCreateAlways;
+    const bool writes =
+        (access & (kGenericWrite | kFileAppendData)) != 0 || disposition == kCreateAlways;
     if (S_ISDIR(info.st_mode) || (writes && emu::IsReadOnly(info))) {
       Fail(kErrorAccessDenied);
       return kInvalidHandle;
