@@ -1,6 +1,6 @@
 // ovrixcfg.ini: section configure, key printername, written through the
-// profile functions. A new file is made UTF-16 first, and an ANSI file is
-// turned into UTF-16 before it is given a name it cannot spell.
+// profile functions. A new file is made UTF-16 first, and an ANSI or UTF-8
+// file is turned into UTF-16 before it is given a name ANSI cannot spell.
 #include "cfg/printer_memory.h"
 
 #include <cstdlib>
@@ -31,19 +31,24 @@ bool AnsiSpells(const char16_t* name) {
   return TextEquals(back, name);
 }
 
-// Replaces the ANSI file with the same text in UTF-16LE behind a byte-order
-// mark, every section and entry kept. False, the file as it was, when it
-// cannot be read, converted or replaced.
-bool ConvertToUtf16(const char16_t* path) {
+// Replaces the file, ANSI or UTF-8 after its mark, with the same text in
+// UTF-16LE behind a byte-order mark, every section and entry kept. False,
+// the file as it was, when it cannot be read, converted or replaced.
+bool ConvertToUtf16(const char16_t* path, TextEncoding encoding) {
   char* bytes = nullptr;
   size_t size = 0;
   if (!ReadFileWhole(path, kLargestConvertedFile, &bytes, &size)) return false;
-  const int length = static_cast<int>(size);
-  const int units = plat::MultiByteToWideChar(plat::kCpAcp, bytes, length, nullptr, 0);
+  const uint32_t codePage = encoding == TextEncoding::kUtf8 ? plat::kCpUtf8 : plat::kCpAcp;
+  const size_t skipped = encoding == TextEncoding::kUtf8 ? 3 : 0;  // EF BB BF
+  const char* from = bytes + skipped;
+  const int length = static_cast<int>(size - skipped);
+  const int units = length == 0 ? 0 : plat::MultiByteToWideChar(codePage, from, length, nullptr, 0);
   auto* text = static_cast<char16_t*>(std::calloc(static_cast<size_t>(units) + 1, 2));
   bool replaced = false;
-  if (units > 0 && text != nullptr &&
-      plat::MultiByteToWideChar(plat::kCpAcp, bytes, length, text, units) == units) {
+  const bool converted =
+      length == 0 || (units > 0 && text != nullptr &&
+                      plat::MultiByteToWideChar(codePage, from, length, text, units) == units);
+  if (converted && text != nullptr) {
     // Little-endian byte by byte, whatever the machine's order.
     auto* le = reinterpret_cast<unsigned char*>(text);
     for (int i = 0; i < units; ++i) {
@@ -78,9 +83,10 @@ void RememberPrinter(const char16_t* printerName, RunReport* report) {
     return;
   }
   bool written = CreateUnicodeFile(path);
-  if (written && !AnsiSpells(printerName) && EncodingOfFile(path) == TextEncoding::kAnsi &&
-      FileSizeOf(path) != 0) {
-    ConvertToUtf16(path);
+  const TextEncoding encoding = written ? EncodingOfFile(path) : TextEncoding::kAnsi;
+  const bool convertible = encoding == TextEncoding::kAnsi || encoding == TextEncoding::kUtf8;
+  if (written && !AnsiSpells(printerName) && convertible && FileSizeOf(path) != 0) {
+    ConvertToUtf16(path, encoding);
   }
   written =
       written && plat::WritePrivateProfileStringW(kMemorySection, kMemoryKey, printerName, path);

@@ -111,11 +111,29 @@ const char16_t* OutcomeName(RunOutcome outcome) {
   return u"unchanged";
 }
 
+// "unavailable" carries the error that left the run without a lock.
+void PutLockStanding(JsonOutput* out, const RunReport& report) {
+  TextBuffer text;
+  switch (report.lock) {
+    case LockStanding::kHeld: CopyBounded(text, kTextCapacity, u"held"); break;
+    case LockStanding::kTakenOver: CopyBounded(text, kTextCapacity, u"taken over"); break;
+    case LockStanding::kTimedOut: CopyBounded(text, kTextCapacity, u"timed out"); break;
+    case LockStanding::kUnavailable:
+      FormatBounded(text, kTextCapacity, u"unavailable (error %u)", report.lockError);
+      break;
+    case LockStanding::kNone: CopyBounded(text, kTextCapacity, u"none"); break;
+  }
+  PutString(out, text);
+}
+
 }  // namespace
 
-bool GetReportFilePath(char16_t* out) {
+bool GetReportFilePath(char16_t* out, uint32_t* valueLength) {
   out[0] = 0;
-  const uint32_t length = plat::GetEnvironmentVariableW(kReportVariable, out, kTextCapacity);
+  uint32_t length = plat::GetEnvironmentVariableW(kReportVariable, out, kTextCapacity);
+  // Too long: the size needed, terminator included.
+  if (length >= kTextCapacity) --length;
+  if (valueLength != nullptr) *valueLength = length;
   if (length == 0 || length >= kTextCapacity) {
     out[0] = 0;
     return false;
@@ -137,6 +155,8 @@ size_t FormatReportJson(const RunReport& report, char* bytes, size_t capacity) {
   PutString(&out, report.asked);
   PutAscii(&out, ", \"stored\": ");
   PutString(&out, report.stored);
+  PutAscii(&out, ", \"lock\": ");
+  PutLockStanding(&out, report);
   PutAscii(&out, ", \"changed\": ");
   PutList(&out, report.changed, report.changedCount);
   PutAscii(&out, ", \"failures\": ");
@@ -150,7 +170,9 @@ bool WriteReportFile(const char16_t* path, const RunReport& report) {
   if (bytes == nullptr) return false;
   const size_t length = FormatReportJson(report, bytes, kReportJsonCapacity);
   const FilePiece contents{bytes, length};
-  const bool written = length != 0 && ReplaceFileWhole(path, &contents, 1);
+  TextBuffer temporary;
+  const bool written = length != 0 && OwnTemporaryPathBeside(path, temporary) &&
+                       ReplaceFileWholeThrough(path, temporary, &contents, 1);
   std::free(bytes);
   return written;
 }

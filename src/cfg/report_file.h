@@ -13,11 +13,14 @@ constexpr const char16_t* kReportVariable = u"OVRIXCFG_REPORT";
 constexpr size_t kReportJsonCapacity = (6 + 2 * kReportedItems) * 6 * kTextCapacity + 1024;
 
 // The report file's path into out (kTextCapacity); false when the variable
-// is not set, is empty or does not fit.
-bool GetReportFilePath(char16_t* out);
-// The object's text: printer, key, outcome, reason, asked, stored, changed
-// and failures. Returns
+// is not set, is empty or does not fit. *length (optional) receives the
+// length of the variable's value, so a path too long can be named.
+bool GetReportFilePath(char16_t* out, uint32_t* length = nullptr);
+// The object's text: printer, key, outcome, reason, asked, stored, lock,
+// changed and failures. Returns
 // the number of bytes, 0 when they do not fit in capacity.
 size_t FormatReportJson(const RunReport& report, char* out, size_t capacity);
-// Replaces the file whole with the object; false when it was not written.
+// Replaces the file whole with the object, through a temporary file whose
+// name carries the process id, so that runs at once writing one report
+// never share it; false when it was not written.
 bool WriteReportFile(const char16_t* path, const RunReport& report);

@@ -51,19 +51,39 @@ void ReportNotProduct(Run& run, const char16_t* role, const char16_t* dataFile) 
   }
 }
 
+// A spooler that never answered tells nothing about the printer: the run
+// neither falls back to the remembered one nor calls it someone else's.
+bool SpoolerDown(Run& run, ProductCheck check, uint32_t error) {
+  if (check != ProductCheck::kSpoolerDown) return false;
+  TextBuffer quoted;
+  FormatBounded(quoted, kTextCapacity, u"\"%s\"", run.printerName);
+  ReportFailure(&run.report, u"asking the print spooler about", quoted, error);
+  ReportLine(&run.report, u"no printer used: the print spooler does not answer, nothing done");
+  run.report.outcome = RunOutcome::kNoProductPrinter;
+  return true;
+}
+
 // The named printer when it is the product's (and then remembered), else the
-// remembered one unchanged; false when neither is the product's.
-bool ChoosePrinter(Run& run) {
+// remembered one unchanged; false when neither is the product's, or when the
+// spooler does not answer within the wait.
+bool ChoosePrinter(Run& run, uint32_t spoolerWait) {
   TextBuffer dataFile;
+  uint32_t error = 0;
+  const char16_t* logConfig = run.report.logConfigFile;
   ReportLine(&run.report, u"printer asked for: \"%s\"", run.printerName);
-  if (IsProductPrinter(run.printerName, dataFile, run.report.logConfigFile)) {
+  ProductCheck check =
+      CheckProductPrinter(run.printerName, dataFile, logConfig, spoolerWait, &error);
+  if (SpoolerDown(run, check, error)) return false;
+  if (check == ProductCheck::kProduct) {
     ReportLine(&run.report, u"printer used: \"%s\", the one asked for", run.printerName);
     RememberPrinter(run.printerName, &run.report);
     return true;
   }
   ReportNotProduct(run, u"asked", dataFile);
   RecallPrinter(run.printerName);
-  if (!IsProductPrinter(run.printerName, dataFile, run.report.logConfigFile)) {
+  check = CheckProductPrinter(run.printerName, dataFile, logConfig, spoolerWait, &error);
+  if (SpoolerDown(run, check, error)) return false;
+  if (check != ProductCheck::kProduct) {
     ReportNotProduct(run, u"remembered", dataFile);
     ReportLine(&run.report, u"no printer used: nothing done");
     run.report.outcome = RunOutcome::kNoProductPrinter;
@@ -102,17 +122,18 @@ void ApplyAssignment(Run& run, const CommandRequest& request) {
 }
 
 // The command's printer, then the chosen action.
-int RunRequest(Run& run, const CommandRequest& request) {
+int RunRequest(Run& run, const CommandRequest& request, uint32_t spoolerWait) {
   CopyBounded(run.printerName, kTextCapacity, request.printerName);
   if (request.assignment) {
     CopyBounded(run.report.key, kTextCapacity, request.key);
     CopyBounded(run.report.asked, kTextCapacity, request.value);
   }
   if (request.setDefault) return SetDefaultPrinter(run);
-  // A run that changes anything holds the run lock from the printer check
-  // (which may remember the printer) to after the save.
-  if (request.assignment) AcquireRunLock(&run.lock, kRunLockWaitMilliseconds, &run.report);
-  const bool chosen = ChoosePrinter(run);
+  // Every run past this point may write the memory file (the printer check
+  // remembers a valid printer), and an assignment writes the printer's
+  // files: each holds the run lock from the printer check to after its save.
+  AcquireRunLock(&run.lock, kRunLockWaitMilliseconds, &run.report);
+  const bool chosen = ChoosePrinter(run, spoolerWait);
   if (chosen) {
     CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
     if (request.assignment) ApplyAssignment(run, request);
@@ -126,11 +147,16 @@ int RunRequest(Run& run, const CommandRequest& request) {
 
 // The details are gathered only when someone reads them: the log is on, or
 // a report file is asked for.
-void PrepareReport(RunReport* report, const char16_t* reportFile) {
+// A report path too long for the tool's paths is refused, and the log says so.
+void PrepareReport(RunReport* report, const char16_t* reportFile, uint32_t reportPathLength) {
   GetProductConfigFile(report->logConfigFile);
   LogConfig config;
   const bool logging = LoadLogConfig(report->logConfigFile, &config) && config.ui != 0;
   report->active = logging || reportFile[0] != 0;
+  if (reportPathLength >= kTextCapacity) {
+    ReportLine(report, u"no report written: the path in %s has %u characters, more than %u",
+               kReportVariable, reportPathLength, static_cast<uint32_t>(kTextCapacity - 1));
+  }
 }
 
 void FinishReport(RunReport* report, const char16_t* reportFile) {
@@ -147,7 +173,7 @@ int RunTool() { return RunCommandLine(plat::GetCommandLineW()); }
 
 // Failures inside the chosen action never change the exit code; only a
 // command line that asks for nothing, or the lack of a valid printer, does.
-int RunCommandLine(const char16_t* commandLine) {
+int RunCommandLine(const char16_t* commandLine, uint32_t spoolerWaitMilliseconds) {
   int argumentCount = 0;
   char16_t** arguments = plat::CommandLineToArgvW(commandLine, &argumentCount);
   if (arguments == nullptr) return kExitNothingDone;
@@ -163,9 +189,10 @@ int RunCommandLine(const char16_t* commandLine) {
   Run* run = new (std::nothrow) Run;
   if (run == nullptr) return kExitNothingDone;
   TextBuffer reportFile;
-  GetReportFilePath(reportFile);
-  PrepareReport(&run->report, reportFile);
-  const int exitCode = RunRequest(*run, request);
+  uint32_t reportPathLength = 0;
+  GetReportFilePath(reportFile, &reportPathLength);
+  PrepareReport(&run->report, reportFile, reportPathLength);
+  const int exitCode = RunRequest(*run, request, spoolerWaitMilliseconds);
   FinishReport(&run->report, reportFile);
   delete run;
   return exitCode;

@@ -44,6 +44,7 @@ void LocalFree(void* block);
 // length without terminator, the size needed when it does not fit, or 0 when
 // the variable is not set.
 uint32_t GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size);
+uint32_t GetCurrentProcessId();
 
 // ---- profile (.ini) files ------------------------------------------------
 uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
@@ -68,6 +69,9 @@ constexpr uint32_t kFileAttributeNormal = 0x80;
 
 constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericWrite = 0x40000000u;
+// Without kGenericWrite: every write goes to the end of the file as one piece,
+// also among handles of other processes.
+constexpr uint32_t kFileAppendData = 0x0004u;
 constexpr uint32_t kFileShareNone = 0;
 constexpr uint32_t kFileShareRead = 1;
 constexpr uint32_t kFileShareWrite = 2;

@@ -191,6 +191,8 @@ const char16_t* plat::GetCommandLineW() {
   return reinterpret_cast<const char16_t*>(::GetCommandLineW());
 }
 
+uint32_t plat::GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
 uint32_t plat::GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size) {
   return ::GetEnvironmentVariableW(W(name), W(out), size);
 }

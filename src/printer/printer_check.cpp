@@ -18,6 +18,24 @@ constexpr uint32_t kDriverExtraAllocated = 1200;
 constexpr uint32_t kDriverExtraOffered = 1024;
 constexpr uint32_t kPrintersExtraAllocated = 1208;
 constexpr uint32_t kPrintersExtraOffered = 1200;
+// Between two questions to a spooler that does not answer.
+constexpr uint32_t kSpoolerRetryMilliseconds = 250;
+
+// The errors of a spooler that is not running or not reachable yet (while
+// the service starts or restarts): worth asking again.
+bool SpoolerUnreachable(uint32_t error) {
+  constexpr uint32_t kRpcServerUnavailable = 1722;
+  constexpr uint32_t kRpcCallFailed = 1726;
+  constexpr uint32_t kRpcNoEndpoints = 1753;
+  return error == kRpcServerUnavailable || error == kRpcCallFailed || error == kRpcNoEndpoints;
+}
+
+// The outcome of one question, with the call that failed and its error.
+struct SpoolerAnswer {
+  ProductCheck check = ProductCheck::kNotProduct;
+  const char16_t* failedCall = nullptr;
+  uint32_t error = 0;
+};
 
 // Text after the last backslash.
 const char16_t* LastComponent(const char16_t* path) {
@@ -30,44 +48,86 @@ const char16_t* LastComponent(const char16_t* path) {
 
 // Reads the driver record of an open printer; the verdict and the path come
 // from its data file.
-bool CheckDriver(plat::Handle printer, char16_t* dataFilePath, const char16_t* logConfigFile) {
+SpoolerAnswer CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
+  SpoolerAnswer answer;
   uint32_t needed = 0;
   plat::GetPrinterDriverW(printer, 3, nullptr, 0, &needed);
   uint8_t* buffer = AllocateSpoolerBuffer(needed, kDriverExtraAllocated);
-  if (buffer == nullptr) return false;
-  bool isProduct = false;
-  const bool read =
-      plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed);
-  if (!read)
-    LogPrint(logConfigFile, u"IsProductPrinter: GetPrinterDriverW failed, error %u",
-             plat::GetLastError());
-  if (read) {
+  if (buffer == nullptr) return answer;
+  if (!plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed)) {
+    answer.failedCall = u"GetPrinterDriverW";
+    answer.error = plat::GetLastError();
+  } else {
     const auto* info = reinterpret_cast<const plat::DriverInfo3W*>(buffer);
     if (info->pDataFile != nullptr) {
-      isProduct = FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr;
+      if (FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr) {
+        answer.check = ProductCheck::kProduct;
+      }
       if (dataFilePath != nullptr) CopyBounded(dataFilePath, kTextCapacity, info->pDataFile);
     }
   }
   std::free(buffer);
-  return isProduct;
+  return answer;
+}
+
+SpoolerAnswer AskSpoolerOnce(const char16_t* printerName, char16_t* dataFilePath) {
+  plat::Handle printer = nullptr;
+  if (!plat::OpenPrinterW(printerName, &printer)) {
+    SpoolerAnswer answer;
+    answer.failedCall = u"OpenPrinterW";
+    answer.error = plat::GetLastError();
+    return answer;
+  }
+  const SpoolerAnswer answer = CheckDriver(printer, dataFilePath);
+  plat::ClosePrinter(printer);
+  return answer;
 }
 
 }  // namespace
 
+// A spooler that does not answer is asked again every 250 ms until the wait
+// is over; the wait and its end are logged.
+ProductCheck CheckProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
+                                 const char16_t* logConfigFile, uint32_t waitMilliseconds,
+                                 uint32_t* spoolerError) {
+  if (dataFilePath != nullptr) dataFilePath[0] = 0;  // no stale path from an earlier call
+  if (spoolerError != nullptr) *spoolerError = 0;
+  if (printerName == nullptr || printerName[0] == 0) return ProductCheck::kNotProduct;
+  SpoolerAnswer answer = AskSpoolerOnce(printerName, dataFilePath);
+  uint32_t waited = 0;
+  if (answer.failedCall != nullptr && SpoolerUnreachable(answer.error) && waitMilliseconds != 0) {
+    LogPrint(logConfigFile,
+             u"ovrixcfg: the print spooler does not answer (%s, error %u): asking again for up to "
+             u"%u ms",
+             answer.failedCall, answer.error, waitMilliseconds);
+  }
+  while (answer.failedCall != nullptr && SpoolerUnreachable(answer.error) &&
+         waited < waitMilliseconds) {
+    plat::Sleep(kSpoolerRetryMilliseconds);
+    waited += kSpoolerRetryMilliseconds;
+    answer = AskSpoolerOnce(printerName, dataFilePath);
+    if (answer.failedCall == nullptr || !SpoolerUnreachable(answer.error)) {
+      LogPrint(logConfigFile, u"ovrixcfg: the print spooler answered after about %u ms", waited);
+    }
+  }
+  if (answer.failedCall == nullptr) return answer.check;
+  if (SpoolerUnreachable(answer.error)) {
+    if (spoolerError != nullptr) *spoolerError = answer.error;
+    LogPrint(logConfigFile,
+             u"ovrixcfg: the print spooler did not answer about \"%s\" (%s, error %u)", printerName,
+             answer.failedCall, answer.error);
+    return ProductCheck::kSpoolerDown;
+  }
+  LogPrint(logConfigFile, u"IsProductPrinter(%s): %s failed, error %u", printerName,
+           answer.failedCall, answer.error);
+  return ProductCheck::kNotProduct;
+}
+
 // A printer is the product's when its driver's data file says so.
 bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
                       const char16_t* logConfigFile) {
-  if (dataFilePath != nullptr) dataFilePath[0] = 0;  // no stale path from an earlier call
-  if (printerName == nullptr || printerName[0] == 0) return false;
-  plat::Handle printer = nullptr;
-  if (!plat::OpenPrinterW(printerName, &printer)) {
-    LogPrint(logConfigFile, u"IsProductPrinter(%s): OpenPrinterW failed, error %u", printerName,
-             plat::GetLastError());
-    return false;
-  }
-  const bool isProduct = CheckDriver(printer, dataFilePath, logConfigFile);
-  plat::ClosePrinter(printer);
-  return isProduct;
+  return CheckProductPrinter(printerName, dataFilePath, logConfigFile, 0, nullptr) ==
+         ProductCheck::kProduct;
 }
 
 // Zero-filled, so a record the spooler leaves short reads as empty.

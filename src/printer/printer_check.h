@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+enum class ProductCheck : uint8_t { kProduct, kNotProduct, kSpoolerDown };
+// The product check of IsProductPrinter, asking a spooler that does not
+// answer (RPC errors 1722, 1726, 1753: not running, or not yet) again for up
+// to waitMilliseconds. kSpoolerDown when it never answered, with its last
+// error in spoolerError (optional). The wait is logged.
+ProductCheck CheckProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
+                                 const char16_t* logConfigFile, uint32_t waitMilliseconds,
+                                 uint32_t* spoolerError);
 // True when the printer's driver data file name holds the product marker
 // "qxfax". dataFilePath (kTextCapacity, optional) receives the data file's
 // full path whenever the driver could be read, whatever the verdict, and is

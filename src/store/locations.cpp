@@ -36,9 +36,16 @@ bool IsDotComponent(const char16_t* begin, const char16_t* end) {
   return true;
 }
 
+// Windows drops the trailing full stops and blanks of a path component, so
+// "Qx Fax." would name the folder of "Qx Fax".
+bool EndsInDroppedCharacter(const char16_t* begin, const char16_t* end) {
+  return begin != end && (end[-1] == u'.' || end[-1] == u' ');
+}
+
 // A printer name reaches the file system unchanged, so it may hold folders
 // (network printers: \\server\queue); it must still stay inside the product's
-// folder: no dot components, no drive or stream colon, not empty.
+// folder and name its own: no dot components, no component that Windows
+// would shorten, no drive or stream colon, not empty.
 bool IsContainedName(const char16_t* name) {
   if (name == nullptr || name[0] == 0) return false;
   const size_t length = TextLength(name, kTextCapacity);
@@ -47,7 +54,7 @@ bool IsContainedName(const char16_t* name) {
   for (const char16_t* p = name;; ++p) {
     if (*p == u':') return false;
     if (*p == 0 || IsSeparator(*p)) {
-      if (IsDotComponent(begin, p)) return false;
+      if (IsDotComponent(begin, p) || EndsInDroppedCharacter(begin, p)) return false;
       if (*p == 0) return true;
       begin = p + 1;
     }

@@ -63,12 +63,10 @@ bool TemporaryPathBeside(const char16_t* path, TextBuffer temporary) {
   return true;
 }
 
-// Writes the pieces to the temporary beside path and moves it there with
-// MoveFileExW's flags; the temporary is removed when anything failed.
-bool PlaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
-                    uint32_t moveFlags, bool flush) {
-  TextBuffer temporary;
-  if (path == nullptr || path[0] == 0 || !TemporaryPathBeside(path, temporary)) return false;
+// Writes the pieces to the temporary and moves it to path with MoveFileExW's
+// flags; the temporary is removed when anything failed.
+bool PlaceFileThrough(const char16_t* path, const char16_t* temporary, const FilePiece* pieces,
+                      size_t pieceCount, uint32_t moveFlags, bool flush) {
   if (!WritePieces(temporary, pieces, pieceCount, flush) ||
       !plat::MoveFileExW(temporary, path, moveFlags)) {
     const uint32_t error = plat::GetLastError();
@@ -77,6 +75,14 @@ bool PlaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceC
     return false;
   }
   return true;
+}
+
+// Through the temporary beside path.
+bool PlaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
+                    uint32_t moveFlags, bool flush) {
+  TextBuffer temporary;
+  if (path == nullptr || path[0] == 0 || !TemporaryPathBeside(path, temporary)) return false;
+  return PlaceFileThrough(path, temporary, pieces, pieceCount, moveFlags, flush);
 }
 
 // The whole 64-bit size of an open file.
@@ -142,19 +148,33 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile) {
   }
 }
 
-// The mark appears whole from a temporary beside the file and never replaces
-// a file made meanwhile: a stopped run leaves no empty file, which the
-// profile functions would fill as ANSI text.
+// The mark appears whole from a temporary of this process beside the file
+// and never replaces a file made meanwhile: a stopped run leaves no empty
+// file, which the profile functions would fill as ANSI text, and of runs at
+// once making it, one wins and none fails.
 bool CreateUnicodeFile(const char16_t* path) {
   if (path == nullptr || path[0] == 0) return false;
   if (FileExists(path)) return true;
   static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
   const FilePiece mark{kByteOrderMark, sizeof kByteOrderMark};
-  if (PlaceFileWhole(path, &mark, 1, 0, false)) return true;
+  TextBuffer temporary;
+  if (OwnTemporaryPathBeside(path, temporary) &&
+      PlaceFileThrough(path, temporary, &mark, 1, 0, false))
+    return true;
   const uint32_t error = plat::GetLastError();
   if (FileExists(path)) return true;
   plat::SetLastError(error);
   return false;
+}
+
+bool OwnTemporaryPathBeside(const char16_t* path, char16_t* temporary) {
+  const uint32_t process = plat::GetCurrentProcessId();
+  if (FormatBounded(temporary, kTextCapacity, u"%s.%u.new", path, process) == kTextOk) return true;
+  CopyBounded(temporary, kTextCapacity, path);
+  if (!plat::PathRemoveFileSpecW(temporary)) return false;
+  TextBuffer name;
+  FormatBounded(name, kTextCapacity, u"\\~%u.new", process);
+  return AppendBounded(temporary, kTextCapacity, name) == kTextOk;
 }
 
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {
@@ -211,6 +231,13 @@ bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t v
   TextBuffer text;
   FormatBounded(text, kTextCapacity, u"%d", value);
   return plat::WritePrivateProfileStringW(section, key, text, file);
+}
+
+bool ReplaceFileWholeThrough(const char16_t* path, const char16_t* temporary,
+                             const FilePiece* pieces, size_t pieceCount) {
+  if (path == nullptr || path[0] == 0 || temporary == nullptr || temporary[0] == 0) return false;
+  return PlaceFileThrough(path, temporary, pieces, pieceCount, plat::kMoveFileReplaceExisting,
+                          false);
 }
 
 bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,

@@ -41,5 +41,13 @@ struct FilePiece {
 // take the file's place, and the move returns once it is on the disk.
 bool ReplaceFileWhole(const char16_t* path, const FilePiece* pieces, size_t pieceCount,
                       bool writeThrough = false);
+// "<path>.<process id>.new", or "~<process id>.new" in path's folder where
+// that is too long for a path: a temporary no other process writes. False
+// when neither fits.
+bool OwnTemporaryPathBeside(const char16_t* path, char16_t* temporary);
+// As ReplaceFileWhole, through a temporary file the caller names (in the
+// same folder), for a file that runs at once may each replace.
+bool ReplaceFileWholeThrough(const char16_t* path, const char16_t* temporary,
+                             const FilePiece* pieces, size_t pieceCount);
 bool WriteProfileInteger(const char16_t* section, const char16_t* key, int32_t value,
                          const char16_t* file);

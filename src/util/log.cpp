@@ -1,11 +1,12 @@
 // Diagnostics: DebugPrint always goes to the debugger output; LogPrint reads
 // section eventlog of the configuration file its caller names, on every
-// message, and appends a time-stamped UTF-16LE line to the configured log file, or sends the bare
-// message to the debugger output when no file is configured. Every failure
-// is silent.
+// message, and appends a time-stamped UTF-16LE line to the configured log
+// file, or sends the bare message to the debugger output when no file is
+// configured. Every failure is silent.
 #include "util/log.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr char16_t kSection[] = u"eventlog";
 constexpr size_t kDebugCapacity = 261;
 constexpr size_t kMessageCapacity = 1025;  // at most 1024 characters of message
+constexpr uint32_t kErrorSharingViolation = 32;
+constexpr int kSharingRetries = 5;
+constexpr uint32_t kSharingRetryMilliseconds = 50;
 
 int32_t ReadFlag(const char16_t* key, const char16_t* file) {
   return static_cast<int32_t>(plat::GetPrivateProfileIntW(kSection, key, 0, file));
@@ -81,31 +85,53 @@ void LogPrint(const char16_t* configFile, const char16_t* format, ...) {
   delete[] message;
 }
 
-// A new file gets the byte-order mark first; an existing one is extended
-// as it is. False when there is nothing to write or the file cannot be
-// opened (then nothing is written).
+namespace {
+
+// Opened to append, sharing reading and writing, so that runs at once and a
+// reader never keep a line out; a handle that shares less is waited for a
+// little, as the read guard waits.
+plat::Handle OpenLogToAppend(const char16_t* path) {
+  plat::Handle file = plat::kInvalidHandle;
+  for (int attempt = 0; attempt <= kSharingRetries; ++attempt) {
+    if (attempt != 0) plat::Sleep(kSharingRetryMilliseconds);
+    file =
+        plat::CreateFileW(path, plat::kFileAppendData, plat::kFileShareRead | plat::kFileShareWrite,
+                          plat::kOpenExisting, plat::kFileAttributeNormal);
+    if (file != plat::kInvalidHandle || plat::GetLastError() != kErrorSharingViolation) break;
+  }
+  return file;
+}
+
+}  // namespace
+
+// A new file appears whole with its byte-order mark; an existing one is
+// extended as it is. The time and the text go in one write, so lines of
+// runs at once never mix. False when there is nothing to write or the file
+// cannot be made or opened (then nothing is written).
 bool AppendLogLine(const LogConfig* config, const char16_t* text, uint32_t byteCount) {
   if (config == nullptr || TextLength(config->logFile, kTextCapacity) <= 2 || text == nullptr ||
       byteCount == 0) {
     return false;
   }
-  const bool existed = FileExists(config->logFile);
-  plat::Handle file = plat::CreateFileW(config->logFile, plat::kGenericWrite, plat::kFileShareNone,
-                                        plat::kOpenAlways, plat::kFileAttributeNormal);
-  if (file == plat::kInvalidHandle) return false;
-  uint32_t written = 0;
-  if (!existed) {
-    static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-    plat::WriteFile(file, kByteOrderMark, sizeof kByteOrderMark, &written);
-  }
-  plat::SetFilePointerEx(file, 0, nullptr, plat::kFileEnd);
   plat::SystemTime now{};
   plat::GetLocalTime(&now);
   TextBuffer prefix;
   FormatBounded(prefix, kTextCapacity, u"%d:%02d:%02d---", now.wHour, now.wMinute, now.wSecond);
-  plat::WriteFile(file, prefix, static_cast<uint32_t>(TextLength(prefix) * sizeof(char16_t)),
-                  &written);
-  plat::WriteFile(file, text, byteCount, &written);
-  plat::CloseHandle(file);
-  return true;
+  const size_t prefixBytes = TextLength(prefix) * sizeof(char16_t);
+  auto* line = static_cast<unsigned char*>(std::malloc(prefixBytes + byteCount));
+  if (line == nullptr) return false;
+  std::memcpy(line, prefix, prefixBytes);
+  std::memcpy(line + prefixBytes, text, byteCount);
+  bool written = false;
+  if (CreateUnicodeFile(config->logFile)) {
+    plat::Handle file = OpenLogToAppend(config->logFile);
+    if (file != plat::kInvalidHandle) {
+      const auto total = static_cast<uint32_t>(prefixBytes + byteCount);
+      uint32_t done = 0;
+      written = plat::WriteFile(file, line, total, &done) && done == total;
+      plat::CloseHandle(file);
+    }
+  }
+  std::free(line);
+  return written;
 }

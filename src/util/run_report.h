@@ -20,6 +20,9 @@ enum class RunOutcome : uint8_t {
   kFailed,
   kRefused
 };
+// How the run stood with the run lock: none asked for, held, taken over from
+// a run that died, gone on without it after the wait, or none to be had.
+enum class LockStanding : uint8_t { kNone, kHeld, kTakenOver, kTimedOut, kUnavailable };
 
 // Every settings file, the e-mail body, the template and the description file.
 constexpr size_t kReportedFiles = 24;
@@ -49,6 +52,8 @@ struct RunReport {
   TextBuffer asked = {};    // the value as given
   TextBuffer stored = {};   // the value as a later run reads it
   TextBuffer refusal = {};  // why the value was refused (outcome kRefused)
+  LockStanding lock = LockStanding::kNone;
+  uint32_t lockError = 0;  // why the lock was unavailable
   WatchedFile watched[kReportedFiles] = {};
   size_t watchedCount = 0;
   TextBuffer changed[kReportedItems] = {};  // files, device modes and forms that changed

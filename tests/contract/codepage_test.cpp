@@ -119,5 +119,24 @@ TEST(CodePage, LengthsAndBuffers) {
   EXPECT_EQ(plat::GetLastError(), plat::kErrorInvalidParameter);
 }
 
+// One buffer as both input and output is refused, never converted over itself
+// (as the Windows documentation of both calls says).
+TEST(CodePage, TheSameBufferForInputAndOutputIsRefused) {
+  OVRIX_KNOWN_WINE_DIFFERENCE("Wine converts a buffer over itself where Windows refuses it");
+  for (uint32_t codePage : {plat::kCpAcp, plat::kCpUtf8}) {
+    SCOPED_TRACE(codePage);
+    char16_t units[8] = u"abc";
+    auto* asBytes = reinterpret_cast<char*>(units);
+    EXPECT_EQ(plat::WideCharToMultiByte(codePage, units, -1, asBytes, sizeof units), 0);
+    EXPECT_EQ(plat::GetLastError(), plat::kErrorInvalidParameter);
+    EXPECT_EQ(Show(std::u16string_view(units, 3)), Show(u"abc"sv)) << "input left as it was";
+    char bytes[16] = "abc";
+    auto* asUnits = reinterpret_cast<char16_t*>(bytes);
+    EXPECT_EQ(plat::MultiByteToWideChar(codePage, bytes, -1, asUnits, 8), 0);
+    EXPECT_EQ(plat::GetLastError(), plat::kErrorInvalidParameter);
+    EXPECT_EQ(std::string(bytes, 3), "abc");
+  }
+}
+
 }  // namespace
 }  // namespace contract

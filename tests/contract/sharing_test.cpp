@@ -91,6 +91,32 @@ TEST(Sharing, HandlesOpenOnlyWhereTheHolderShares) {
   }
 }
 
+// Handles that only append write at the end of the file, each write whole,
+// wherever another handle's writes left it; appending needs write sharing.
+TEST(Sharing, AppendingHandlesWriteAtTheEnd) {
+  const std::u16string path = ScratchPath(u"append");
+  ASSERT_TRUE(WriteBytes(path, "ab"));
+  plat::Handle first = Open(path, plat::kFileAppendData, kShareBoth);
+  plat::Handle second = Open(path, plat::kFileAppendData, kShareBoth);
+  ASSERT_NE(first, plat::kInvalidHandle);
+  ASSERT_NE(second, plat::kInvalidHandle);
+  uint32_t written = 0;
+  EXPECT_TRUE(plat::WriteFile(first, "12", 2, &written));
+  EXPECT_TRUE(plat::WriteFile(second, "345", 3, &written));
+  EXPECT_TRUE(plat::WriteFile(first, "6", 1, &written));
+  plat::CloseHandle(first);
+  plat::CloseHandle(second);
+  EXPECT_EQ(ReadBytes(path), "ab123456");
+
+  plat::Handle reader = Open(path, kRead, kShareRead);
+  ASSERT_NE(reader, plat::kInvalidHandle);
+  plat::Handle refused = Open(path, plat::kFileAppendData, kShareBoth);
+  ExpectOutcome(refused != plat::kInvalidHandle, false, kErrorSharingViolation);
+  if (refused != plat::kInvalidHandle) plat::CloseHandle(refused);
+  plat::CloseHandle(reader);
+  EXPECT_EQ(ReadBytes(path), "ab123456");
+}
+
 TEST(Sharing, ProfileCallsOnAHeldFile) {
   int n = 0;
   for (const Holder& h : kHolders) {

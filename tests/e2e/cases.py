@@ -381,6 +381,10 @@ CASES = [
          prep=[("printer", "..", "qxfax.gpd", {})], remembered=".."),
     case("installed product printer ending in two dots", ["Qx/..", SAVING], 0,
          prep=[("printer", "Qx/..", "qxfax.gpd", {})], remembered="Qx/.."),
+    # Windows drops a folder name's trailing full stops and blanks: "Qx Fax."
+    # would write into the folder of "Qx Fax", so it gets no folder either.
+    case("installed product printer ending in a full stop", ["Qx Fax.", SAVING], 0,
+         prep=[("printer", "Qx Fax.", "qxfax.gpd", {})], remembered="Qx Fax."),
     case("installed product printer named like a drive", ["C:Escape", SAVING], 0,
          prep=[("printer", "C:Escape", "qxfax.gpd", {})], remembered="C:Escape"),
     case("installed product printer named like a file stream", ["Qx Fax:Zone", SAVING], 0,

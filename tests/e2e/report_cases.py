@@ -69,12 +69,14 @@ def log_lines(*expected):
     return check
 
 
-MEMBERS = {"printer", "key", "outcome", "reason", "asked", "stored", "changed", "failures"}
+MEMBERS = {"printer", "key", "outcome", "reason", "asked", "stored", "lock", "changed",
+           "failures"}
 
 
-def report(printer, key, outcome, changed=(), failures=(), **texts):
+def report(printer, key, outcome, changed=(), failures=(), lock="held", **texts):
     """The report file: one JSON object in UTF-8, the lists matching the
-    patterns in order; texts (asked, stored, reason) as given."""
+    patterns in order, how the run stood with the run lock, and texts
+    (asked, stored, reason) as given."""
     def check(data):
         if data is None:
             return ["no report file"]
@@ -82,7 +84,7 @@ def report(printer, key, outcome, changed=(), failures=(), **texts):
             got = json.loads(data.decode("utf-8"))
         except (UnicodeDecodeError, ValueError) as error:
             return ["not a JSON object in UTF-8: %s" % error]
-        want = dict({"printer": printer, "key": key, "outcome": outcome}, **texts)
+        want = dict({"printer": printer, "key": key, "outcome": outcome, "lock": lock}, **texts)
         failures_found = [] if set(got) == MEMBERS else ["members %s" % sorted(got)]
         failures_found += ["%s is %r, expected %r" % (k, got.get(k), v)
                            for k, v in want.items() if got.get(k) != v]
@@ -310,4 +312,25 @@ REPORT_CASES = [
                 "email.subject=Fax", [], ["email.ini"]),
     repeat_case("report: an e-mail key again after another e-mail key is unchanged",
                 "email.subject=Fax", ["email.cc=x@example.com"], ["email.ini"]),
+    key_case("log: a spooler that answers late is waited for", [QX, "image.qfactor=90"],
+             {"image.ini": {("image", "qfactor"): "90"}}, extra_prep=[LOG_ON],
+             env={"OVRIXEMU_SPOOLER_DOWN": "1722:2"},
+             only={"linux": "the failing spooler is the emulation's test switch"},
+             extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
+                 ASKED_QX[0],
+                 "the print spooler does not answer (OpenPrinterW, error 1722): asking again "
+                 "for up to 30000 ms",
+                 "the print spooler answered after about 500 ms",
+                 ASKED_QX[1], "key \"image.qfactor\": row 29, \"image.qfactor\"",
+                 *[line for line in SAVED_ALONE if "Fax\\image.ini" not in line],
+                 "wrote *\\Qx Fax\\image.ini", ORIENTATION_SETTLED)}),
+    key_case("report: a run that could not have the run lock says so", [QX, "image.qfactor=75"],
+             {}, env=dict(REPORT_ENV, OVRIXEMU_FAIL_MUTEXES="1"), extra_prep=[REPORT_FOLDER],
+             only={"linux": "Wine grants every named mutex: the refusal is the emulation's "
+                            "test switch"},
+             extra_files={REPORT: report(QX, "image.qfactor", "unchanged",
+                                         lock="unavailable (error 5)")}),
+    case("report: -setdefault takes no lock", [QX, "-setdefault"], 0, env=REPORT_ENV,
+         prep=[REPORT_FOLDER], files={MEMORY: ABSENT, REPORT: report("", "", "unchanged",
+                                                                      lock="none")}),
 ] + FAILED_CASES + STORED_CASES

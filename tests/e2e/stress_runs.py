@@ -9,8 +9,10 @@ together: rounds of 20 runs started at once on the product printer, each
 setting a different key (plain keys of several files and of one file, a
 direct write, event and message keys, the e-mail, watermark and redirection
 feature keys, a description-file key). After each round every run must have
-exited 0, every change must be there, and every settings and feature file
-must be well-formed UTF-16 with no temporary file left beside it.
+exited 0, every change must be there, every settings and feature file
+must be well-formed UTF-16 with no temporary file left beside it, and the
+diagnostic log (on for these runs) must hold every run's lines, each whole,
+and no run may have failed to write the report file that they all share.
 
 exits: runs one after another, each an assignment to the product printer,
 with the diagnostic log and the report file on; every exit code other than
@@ -27,6 +29,7 @@ run each). Sizes: see the README ("Stress runs").
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -73,6 +76,7 @@ LOG_CONFIG = ("[eventlog]\r\nlogfile=" + LOG_FILE + "\r\nenable=1\r\n").encode("
 # Each run of the exits mode also writes the report file, as its very last
 # step: a failed run without a report never reached the end of the tool.
 REPORT_FILE = "C:\\Program Files\\" + table.PRODUCT + "\\stress-report.json"
+TIME = re.compile(r"^\d{1,2}:\d\d:\d\d---")
 
 
 def decode(data):
@@ -126,6 +130,32 @@ def check_round(backend):
     return failures
 
 
+def check_log(backend):
+    """Failures of the diagnostic log after a round: one byte-order mark,
+    every line whole (its time first), and every run's own lines there."""
+    try:
+        text = decode(open(backend.host(LOG_FILE), "rb").read())
+    except (OSError, ValueError) as error:
+        return ["log: %s" % error]
+    failures = []
+    lines = text.split("\r\n")
+    if lines[-1] != "":
+        failures.append("log: the last line has no CR LF")
+    for line in lines[:-1]:
+        if "\ufeff" in line or not TIME.match(line):
+            failures.append("log: torn line %r" % line[:80])
+    texts = [TIME.sub("", line) for line in lines[:-1]]
+    asked = sum(1 for t in texts if t == 'ovrixcfg: printer asked for: "%s"' % table.QX)
+    if asked != len(TOGETHER):
+        failures.append("log: %d of %d runs logged their printer" % (asked, len(TOGETHER)))
+    for assignment in (row[0] for row in TOGETHER):
+        key = assignment.split("=", 1)[0]
+        if not any(t.startswith('ovrixcfg: key "%s": row ' % key) for t in texts):
+            failures.append("log: no line of the run of %s" % key)
+    failures += ["log: %s" % t for t in texts if "writing the report" in t]
+    return failures
+
+
 def start_all(backend, assignments):
     procs = []
     for assignment in assignments:
@@ -142,18 +172,23 @@ def start_all(backend, assignments):
 
 
 def together(backend, rounds):
-    case = {"name": "together", "prep": [], "files": {}, "product": table.PRODUCT}
+    case = {"name": "together", "prep": [("file", INSTALL + "\\configure.ini", LOG_CONFIG)],
+            "files": {}, "product": table.PRODUCT}
     passed = failed = lost = 0
     for number in range(1, rounds + 1):
         # Under Wine: the printer folders go, and the driver comes again
         # with its original description file.
         backend.dirty_printers = True
         backend.prepare(case)
+        backend.env = dict(backend.env, OVRIXCFG_REPORT=REPORT_FILE)
+        if os.path.exists(backend.host(LOG_FILE)):
+            os.remove(backend.host(LOG_FILE))
         try:
             codes = start_all(backend, [row[0] for row in TOGETHER])
             failures = ["%s exited %s" % (row[0], code)
                         for row, code in zip(TOGETHER, codes) if code != 0]
             failures += check_round(backend)
+            failures += check_log(backend)
         finally:
             backend.finish_case()
         lost += sum(1 for f in failures if f.startswith("lost "))

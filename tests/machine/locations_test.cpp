@@ -151,6 +151,13 @@ TEST_F(Locations, PrinterNamesWithFoldersStayInsideTheProductFolder) {
       {u"C:\\Evil", nullptr},
       {u"Fax:stream", nullptr},
       {u"", nullptr},
+      // Windows drops a component's trailing full stops and blanks: these
+      // would share the folder of "Qx Fax" (or "Office").
+      {u"Qx Fax.", nullptr},
+      {u"Qx Fax..", nullptr},
+      {u"Qx Fax ", nullptr},
+      {u"Office.\\Fax", nullptr},
+      {u"Fax. v1", u"\\Fax. v1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(emu::ToUtf8(c.printer));

@@ -4,11 +4,17 @@
 #include "util/log.h"
 
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "machine_fixture.h"
 
@@ -157,6 +163,118 @@ TEST_F(Log, LongMessageIsCutAndStillEndsTheLine) {
 
   DebugPrint(u"%s", longText.c_str());
   EXPECT_EQ(DebugOutput(), std::string(260, 'm') + "\n");
+}
+
+// Holds the file from a process of its own, as another program would, and
+// lets go after the given time (never, for 0) or when the test ends.
+class OtherProcessHolds {
+ public:
+  OtherProcessHolds(const char16_t* path, uint32_t share, uint32_t letGoAfter) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      const plat::Handle held = plat::CreateFileW(path, plat::kGenericRead, share,
+                                                  plat::kOpenExisting, plat::kFileAttributeNormal);
+      const char heldOk = held != plat::kInvalidHandle ? '1' : '0';
+      if (write(ready[1], &heldOk, 1) != 1) _exit(1);
+      plat::Sleep(letGoAfter == 0 ? 60000 : letGoAfter);
+      _exit(0);
+    }
+    close(ready[1]);
+    char heldOk = '0';
+    holding_ = read(ready[0], &heldOk, 1) == 1 && heldOk == '1';
+    close(ready[0]);
+  }
+  ~OtherProcessHolds() {
+    if (child_ <= 0) return;
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  pid_t child_ = -1;
+  bool holding_ = false;
+};
+
+// Another program reading the log (a viewer that shares reading and
+// writing) keeps no line out; one that shares less is waited for a little.
+TEST_F(Log, AHeldLogStillGetsItsLines) {
+  Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
+  PutFile(kLogFile, "\xFF\xFE");
+  {
+    OtherProcessHolds viewer(kLogFile, plat::kFileShareRead | plat::kFileShareWrite, 0);
+    ASSERT_TRUE(viewer.holding());
+    LogPrint(kConfigure, u"while viewed");
+  }
+  {
+    OtherProcessHolds briefly(kLogFile, plat::kFileShareRead, 60);
+    ASSERT_TRUE(briefly.holding());
+    LogPrint(kConfigure, u"after a short hold");
+  }
+  EXPECT_EQ(FileBytes(kLogFile),
+            "\xFF\xFE" + Utf16(u"9:05:03---while viewed\r\n9:05:03---after a short hold\r\n"));
+  OtherProcessHolds forever(kLogFile, plat::kFileShareRead, 0);
+  ASSERT_TRUE(forever.holding());
+  LogConfig config;
+  ASSERT_TRUE(LoadLogConfig(kConfigure, &config));
+  EXPECT_FALSE(AppendLogLine(&config, u"x\r\n", 6)) << "a holder that never shares writing";
+}
+
+// Rounds of 20 processes logging at once, as 20 runs started together do:
+// every line of each is there once, and whole.
+TEST_F(Log, LinesOfRunsAtOnceAreAllKeptWhole) {
+  Configure({{u"logfile", kLogFile}, {u"ui", u"1"}});
+  constexpr int kRounds = 3;
+  constexpr int kRuns = 20;
+  constexpr int kLines = 10;
+  const std::u16string padding(200, u'p');
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(HostPath(kLogFile));
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t children[kRuns];
+    for (int run = 0; run < kRuns; ++run) {
+      children[run] = fork();
+      if (children[run] == 0) {
+        close(start[1]);
+        char go = 0;
+        if (read(start[0], &go, 1) < 0) _exit(1);  // returns when the parent closes its end
+        for (int line = 0; line < kLines; ++line) {
+          LogPrint(kConfigure, u"run %d line %d %s", run, line, padding.c_str());
+        }
+        _exit(0);
+      }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+
+    std::string expected;
+    const std::string bytes = FileBytes(kLogFile);
+    ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    std::u16string text(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    std::vector<std::u16string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find(u"\r\n", at);
+      ASSERT_NE(end, std::u16string::npos) << "a line without its end";
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    EXPECT_EQ(lines.size(), size_t{kRuns * kLines});
+    std::set<std::u16string> seen(lines.begin(), lines.end());
+    for (int run = 0; run < kRuns; ++run) {
+      for (int line = 0; line < kLines; ++line) {
+        const std::u16string want = u"9:05:03---run " + emu::FromUtf8(std::to_string(run)) +
+                                    u" line " + emu::FromUtf8(std::to_string(line)) + u" " +
+                                    padding;
+        EXPECT_EQ(seen.count(want), 1u) << "run " << run << " line " << line;
+      }
+    }
+  }
 }
 
 TEST_F(Log, AppendLogLineRefusals) {

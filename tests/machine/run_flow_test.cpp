@@ -3,7 +3,11 @@
 // the remembered printer, and -setdefault.
 #include "cfg/run.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "printer/printer_check.h"
@@ -39,6 +43,28 @@ class RunFlow : public EmulatedMachine {
     RecallPrinter(name);
     return name;
   }
+  // The run log on, its lines in the debugger output file; the report file
+  // in the install folder when asked for.
+  void LogAndReport(bool report) {
+    PutFile(ShellFolder(plat::kCsidlProgramFiles) + u"\\qxpfaxprinter50\\configure.ini",
+            "[eventlog]\r\nenable=1\r\n");
+    setenv("OVRIXEMU_DEBUG_LOG", (root_ + "/debug-output.txt").c_str(), 1);
+    if (report) setenv("OVRIXCFG_REPORT", emu::ToUtf8(ReportFile().c_str()).c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("OVRIXEMU_DEBUG_LOG");
+    unsetenv("OVRIXCFG_REPORT");
+    unsetenv("OVRIXEMU_SPOOLER_DOWN");
+    EmulatedMachine::TearDown();
+  }
+  std::string DebugOutput() const {
+    std::ifstream in(root_ + "/debug-output.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::u16string ReportFile() {
+    return ShellFolder(plat::kCsidlProgramFiles) + u"\\qxpfaxprinter50\\report.json";
+  }
+
   static std::u16string DefaultPrinter() {
     char16_t name[kTextCapacity] = {};
     uint32_t size = kTextCapacity;
@@ -155,6 +181,113 @@ TEST_F(RunFlow, NamesOutsideTheAnsiCodePageAreRememberedWhole) {
                                    MemoryFile().c_str());
     EXPECT_EQ(std::u16string(kept), u"x");
   }
+}
+
+// A UTF-8 memory file with its mark, given a name ANSI cannot spell, is
+// rewritten in UTF-16 with every entry, as an ANSI one is: no second
+// [configure] section, and the name is recalled whole.
+TEST_F(RunFlow, AUtf8MemoryFileBecomesUtf16ForANameAnsiCannotSpell) {
+  const std::u16string name = u"\u6771\u4eac Fax";
+  const struct {
+    const char* name;
+    std::string before;
+  } cases[] = {
+      {"entries", "\xEF\xBB\xBF[configure]\r\nprintername=Old\r\n[other]\r\nkey=Gr\xC3\xBC\xC3\x9F\r\n"},
+      {"the mark alone", "\xEF\xBB\xBF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutFile(MemoryFile(), c.before);
+    RememberPrinter(name.c_str());
+    EXPECT_EQ(Remembered(), name);
+    const std::string bytes = FileBytes(MemoryFile());
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    const std::string section = Utf16File("[configure]").substr(2);
+    EXPECT_EQ(bytes.find(section), bytes.rfind(section)) << "one [configure] section";
+    if (c.before.size() == 3) continue;
+    TextBuffer kept = {};
+    plat::GetPrivateProfileStringW(u"other", u"key", u"", kept, kTextCapacity,
+                                   MemoryFile().c_str());
+    EXPECT_EQ(std::u16string(kept), u"Gr\u00fc\u00df");
+  }
+}
+
+// A spooler that does not answer yet (starting, restarting) is asked again
+// for a while, and the log says so.
+TEST_F(RunFlow, ASpoolerThatAnswersLateIsWaitedFor) {
+  TextBuffer dataFile = {};
+  uint32_t error = 0;
+  for (const char* down : {"1722:1", "1726:3", "1753:2"}) {
+    SCOPED_TRACE(down);
+    TearDown();  // a new machine counts the spooler's calls afresh
+    SetUp();
+    setenv("OVRIXEMU_SPOOLER_DOWN", down, 1);
+    EXPECT_EQ(CheckProductPrinter(kProduct, dataFile, nullptr, 5000, &error),
+              ProductCheck::kProduct);
+    EXPECT_EQ(error, 0u);
+  }
+  TearDown();
+  SetUp();
+  LogAndReport(false);
+  setenv("OVRIXEMU_SPOOLER_DOWN", "1722:2", 1);
+  EXPECT_EQ(Run(u"\"QX Fax\" -show"), 0);
+  EXPECT_EQ(Remembered(), kProduct);
+  const std::string log = DebugOutput();
+  EXPECT_NE(log.find("ovrixcfg: the print spooler does not answer (OpenPrinterW, error 1722): "
+                     "asking again for up to 30000 ms"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ovrixcfg: the print spooler answered after about"), std::string::npos) << log;
+}
+
+// A spooler that never answers is not a wrong printer: the run uses no other
+// printer, and the log and the report say the spooler did not answer.
+TEST_F(RunFlow, ASpoolerThatNeverAnswersIsReportedSo) {
+  ASSERT_EQ(Run(u"\"QX Fax\" -show"), 0);
+  LogAndReport(true);
+  setenv("OVRIXEMU_SPOOLER_DOWN", "1722", 1);
+  TextBuffer dataFile = {};
+  uint32_t error = 0;
+  EXPECT_EQ(CheckProductPrinter(kProduct, dataFile, nullptr, 300, &error),
+            ProductCheck::kSpoolerDown);
+  EXPECT_EQ(error, 1722u);
+  EXPECT_FALSE(IsProductPrinter(kProduct, dataFile)) << "without a wait";
+
+  const std::u16string line = u"ovrixcfg.exe \"Plain Printer\" image.fileformat=3";
+  EXPECT_EQ(RunCommandLine(line.c_str(), 300), 1);
+  EXPECT_FALSE(FileExists(
+      (ShellFolder(plat::kCsidlAppData) + u"\\qxpfaxprinter50\\QX Fax\\image.ini").c_str()))
+      << "the remembered printer was used";
+  const std::string log = DebugOutput();
+  EXPECT_NE(log.find("ovrixcfg: the print spooler did not answer about \"Plain Printer\" "
+                     "(OpenPrinterW, error 1722)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("is not the product's"), std::string::npos) << log;
+  EXPECT_EQ(FileBytes(ReportFile()),
+            "{\"printer\": \"\", \"key\": \"image.fileformat\", \"outcome\": \"no product "
+            "printer\", \"lock\": \"held\", \"changed\": [], \"failures\": [\"asking the print "
+            "spooler about \\\"Plain Printer\\\" failed, error 1722\"]}\n");
+}
+
+// The report is written through a temporary of the run's own, so runs at
+// once sharing one report path never take each other's; a path too long
+// for the tool is refused with a log line.
+TEST_F(RunFlow, TheReportsTemporaryIsTheRunsOwnAndALongPathIsRefused) {
+  LogAndReport(true);
+  // Something else in the way of the name every run would share.
+  MakeFolder(ReportFile() + u".new");
+  EXPECT_EQ(Run(u"\"QX Fax\" image.fileformat=3"), 0);
+  EXPECT_NE(FileBytes(ReportFile()).find("\"outcome\": \"changed\""), std::string::npos);
+  std::filesystem::remove(HostPath(ReportFile()));
+
+  const std::u16string longPath =
+      ShellFolder(plat::kCsidlProgramFiles) + u"\\" + std::u16string(260, u'r') + u".json";
+  setenv("OVRIXCFG_REPORT", emu::ToUtf8(longPath.c_str()).c_str(), 1);
+  EXPECT_EQ(Run(u"\"QX Fax\" image.fileformat=2"), 0);
+  const std::string expected = "ovrixcfg: no report written: the path in OVRIXCFG_REPORT has " +
+                               std::to_string(longPath.size()) + " characters, more than 259";
+  EXPECT_NE(DebugOutput().find(expected), std::string::npos) << DebugOutput();
 }
 
 TEST_F(RunFlow, FallbackUsesTheRememberedPrinterAndLeavesTheMemoryAlone) {

@@ -4,7 +4,10 @@
 // line.
 #include "util/run_lock.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,8 +53,11 @@ class RunLockRuns : public ProductPrinterRuns {
   static RunReport* LogReport() {
     static RunReport report;
     GetProductConfigFile(report.logConfigFile);
+    report.active = true;
     return &report;
   }
+
+  bool Logged(const char* text) const { return DebugOutput().find(text) != std::string::npos; }
 
   std::string debugLog_;
 };
@@ -92,15 +98,65 @@ TEST_F(RunLockRuns, AnAssignmentRunWaitsForTheHolder) {
   run.join();
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(Quality(), u"42");
-  EXPECT_EQ(DebugOutput().find("run lock"), std::string::npos);
+  EXPECT_TRUE(Logged("ovrixcfg: waiting up to 30000 ms for another run to finish")) << DebugOutput();
+  EXPECT_FALSE(Logged("run lock")) << DebugOutput();
 }
 
-TEST_F(RunLockRuns, ValidatingRunsAndSetDefaultNeverWait) {
+// -show writes the memory file, so it waits as an assignment does; a command
+// that asks for nothing and -setdefault never take the lock.
+TEST_F(RunLockRuns, ShowWaitsAndSetDefaultNeverWaits) {
   OtherRun other;
-  EXPECT_EQ(Run(u"-show"), 0);
   EXPECT_EQ(Run(u""), 1);  // a bare printer name asks for nothing
   EXPECT_EQ(Run(u"-setdefault"), 0);
-  EXPECT_EQ(DebugOutput().find("run lock"), std::string::npos);
+  EXPECT_FALSE(Logged("waiting up to")) << DebugOutput();
+  std::atomic<int> exitCode{-1};
+  std::thread show([&] { exitCode = Run(u"-show"); });
+  plat::Sleep(150);
+  EXPECT_EQ(exitCode, -1) << "-show did not wait for the lock";
+  other.Finish();
+  show.join();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(Logged("waiting up to")) << DebugOutput();
+}
+
+// A run that ends normally leaves the lock free: the next one neither takes
+// it over nor waits.
+TEST_F(RunLockRuns, ANormalRunLeavesTheLockFree) {
+  EXPECT_EQ(Run(u"image.qfactor=45"), 0);
+  EXPECT_EQ(Run(u"-show"), 0);
+  EXPECT_EQ(Run(u"image.qfactor=46"), 0);
+  EXPECT_FALSE(Logged("run lock")) << DebugOutput();
+  EXPECT_FALSE(Logged("waiting up to")) << DebugOutput();
+  RunLock lock{};
+  RunReport* report = LogReport();
+  AcquireRunLock(&lock, 0, report);
+  EXPECT_TRUE(lock.held);
+  EXPECT_EQ(report->lock, LockStanding::kHeld);
+  ReleaseRunLock(&lock);
+}
+
+// The waiter takes the lock soon after the holder lets it go. The holder lets
+// go after a second, when a waiter that backs off without a small bound would
+// poll once a second or less often; the bound is far above the poll of 10 ms.
+TEST_F(RunLockRuns, TheLockPassesOnSoonAfterItsRelease) {
+  using Clock = std::chrono::steady_clock;
+  OtherRun other;
+  std::atomic<bool> taken{false};
+  Clock::time_point takenAt;
+  std::thread waiter([&] {
+    RunLock lock{};
+    AcquireRunLock(&lock, kRunLockWaitMilliseconds, nullptr);
+    takenAt = Clock::now();
+    taken = lock.held;
+    ReleaseRunLock(&lock);
+  });
+  plat::Sleep(1100);
+  const Clock::time_point releasedAt = Clock::now();
+  other.Finish();
+  waiter.join();
+  ASSERT_TRUE(taken);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(takenAt - releasedAt).count(),
+            500);
 }
 
 TEST_F(RunLockRuns, TheRunGoesOnAloneWhenTheLockCannotBeHad) {
@@ -109,6 +165,7 @@ TEST_F(RunLockRuns, TheRunGoesOnAloneWhenTheLockCannotBeHad) {
     RunLock lock{};
     AcquireRunLock(&lock, 50, LogReport());
     EXPECT_FALSE(lock.held);
+    EXPECT_EQ(LogReport()->lock, LockStanding::kTimedOut);
     ReleaseRunLock(&lock);
     EXPECT_NE(DebugOutput().find("run lock still held after 50 ms, going on without it"),
               std::string::npos)
@@ -119,6 +176,42 @@ TEST_F(RunLockRuns, TheRunGoesOnAloneWhenTheLockCannotBeHad) {
   EXPECT_EQ(Quality(), u"43");
   EXPECT_NE(DebugOutput().find("no run lock (error 5), going on without it"), std::string::npos)
       << DebugOutput();
+  RunLock lock{};
+  AcquireRunLock(&lock, 0, LogReport());
+  EXPECT_FALSE(lock.held);
+  EXPECT_EQ(LogReport()->lock, LockStanding::kUnavailable);
+  EXPECT_EQ(LogReport()->lockError, 5u);
+  ReleaseRunLock(&lock);
+}
+
+// Where the machine-wide name is refused, the session's own serves, and the
+// log says that runs of other sessions no longer wait.
+TEST_F(RunLockRuns, TheSessionsOwnLockServesWhenTheMachineWideOneIsRefused) {
+  setenv("OVRIXEMU_FAIL_MUTEXES", "global", 1);
+  EXPECT_EQ(Run(u"image.qfactor=47"), 0);
+  EXPECT_EQ(Quality(), u"47");
+  EXPECT_TRUE(Logged("machine-wide run lock refused (error 5), using the session's own"))
+      << DebugOutput();
+  RunLock lock{};
+  AcquireRunLock(&lock, 0, LogReport());
+  EXPECT_TRUE(lock.held);
+  EXPECT_EQ(LogReport()->lock, LockStanding::kHeld);
+  ReleaseRunLock(&lock);
+}
+
+// A run of any user may take the lock that another user's run made first:
+// the folder and the lock file are made open to all, whatever the umask.
+TEST_F(RunLockRuns, TheLockFilesAreOpenToEveryUser) {
+  const mode_t before = umask(077);
+  EXPECT_EQ(Run(u"image.qfactor=48"), 0);
+  umask(before);
+  struct stat folder {};
+  ASSERT_EQ(stat((root_ + "/system/mutexes").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 01777u);
+  struct stat file {};
+  ASSERT_EQ(stat((root_ + "/system/mutexes/Global%005Cqxpfaxprinter50.ovrixcfg.run").c_str(), &file),
+            0);
+  EXPECT_EQ(file.st_mode & 07777, 0666u);
 }
 
 TEST_F(RunLockRuns, AnAbandonedLockIsTakenOver) {
@@ -132,9 +225,15 @@ TEST_F(RunLockRuns, AnAbandonedLockIsTakenOver) {
   EXPECT_EQ(Run(u"image.qfactor=44"), 0);
   EXPECT_EQ(Quality(), u"44");
   EXPECT_NE(DebugOutput().find("run lock taken over"), std::string::npos) << DebugOutput();
+  std::thread([] {
+    plat::Handle mutex = plat::CreateMutexW(kRunMutex);
+    plat::WaitForSingleObject(mutex, 0);
+    plat::CloseHandle(mutex);
+  }).join();
   RunLock lock{};
   AcquireRunLock(&lock, 0, LogReport());
   EXPECT_TRUE(lock.held);
+  EXPECT_EQ(LogReport()->lock, LockStanding::kTakenOver);
   ReleaseRunLock(&lock);
 }
 

@@ -36,7 +36,7 @@ TEST(ReportJson, MembersAndOutcomes) {
                                          "\"outcome\": \"") +
                                  c.name +
                                  "\", \"reason\": \"\", \"asked\": \"\", \"stored\": \"\", "
-                                 "\"changed\": [], \"failures\": []}\n");
+                                 "\"lock\": \"none\", \"changed\": [], \"failures\": []}\n");
   }
   CopyBounded(report->asked, kTextCapacity, u"7");
   CopyBounded(report->stored, kTextCapacity, u"1");
@@ -51,6 +51,29 @@ TEST(ReportJson, MembersAndOutcomes) {
   EXPECT_NE(Json(*report).find("\"changed\": [\"C:\\\\a.ini\", \"b\"], "
                                "\"failures\": [\"SetPrinter x failed, error 5\"]}"),
             std::string::npos);
+  delete report;
+}
+
+// Automation tells a run that went on unlocked from one that held the lock.
+TEST(ReportJson, LockStandings) {
+  RunReport* report = NewReport();
+  const struct {
+    LockStanding standing;
+    uint32_t error;
+    const char* name;
+  } cases[] = {{LockStanding::kNone, 0, "none"},
+               {LockStanding::kHeld, 0, "held"},
+               {LockStanding::kTakenOver, 0, "taken over"},
+               {LockStanding::kTimedOut, 0, "timed out"},
+               {LockStanding::kUnavailable, 5, "unavailable (error 5)"}};
+  for (const auto& c : cases) {
+    report->lock = c.standing;
+    report->lockError = c.error;
+    EXPECT_NE(Json(*report).find(std::string("\"outcome\": \"unchanged\", \"lock\": \"") + c.name +
+                                 "\", \"changed\""),
+              std::string::npos)
+        << c.name;
+  }
   delete report;
 }
 

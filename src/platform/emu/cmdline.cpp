@@ -158,6 +158,8 @@ const char16_t* plat::GetCommandLineW() {
   return line.c_str();
 }
 
+uint32_t plat::GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
 // The host's environment, read as UTF-8.
 uint32_t plat::GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size) {
   const char* value = std::getenv(emu::ToUtf8(name).c_str());

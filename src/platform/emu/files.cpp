@@ -286,7 +286,8 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
   int flags = 0;
   if (!emu::DispositionFlags(disposition, access, exists, &flags)) return kInvalidHandle;
   if (exists) {
-    const bool writes = (access & kGenericWrite) != 0 || disposition == kCreateAlways;
+    const bool writes =
+        (access & (kGenericWrite | kFileAppendData)) != 0 || disposition == kCreateAlways;
     if (S_ISDIR(info.st_mode) || (writes && emu::IsReadOnly(info))) {
       Fail(kErrorAccessDenied);
       return kInvalidHandle;
@@ -294,11 +295,12 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
   }
   emu::OpenFile file;
   file.canRead = (access & kGenericRead) != 0;
-  file.canWrite = (access & kGenericWrite) != 0;
+  const bool appends = (access & (kGenericWrite | kFileAppendData)) == kFileAppendData;
+  file.canWrite = (access & kGenericWrite) != 0 || appends;
   file.share = share;
   file.host = host;
   const bool truncates = (flags & O_TRUNC) != 0;
-  file.fd = emu::OpenForHandle(host, flags & ~O_TRUNC, file.canWrite,
+  file.fd = emu::OpenForHandle(host, (flags & ~O_TRUNC) | (appends ? O_APPEND : 0), file.canWrite,
                                (attributes & kFileAttributeReadOnly) != 0 ? 0444 : 0666);
   const int openError = errno;
   if (!exists && (flags & O_CREAT) != 0) emu::NoteTreeChanged();

@@ -80,7 +80,7 @@ int OpenProbe(const std::string& hostPath) {
 uint32_t SharingAccessOf(uint32_t desiredAccess) {
   uint32_t access = 0;
   if ((desiredAccess & plat::kGenericRead) != 0) access |= kShareRead;
-  if ((desiredAccess & plat::kGenericWrite) != 0) access |= kShareWrite;
+  if ((desiredAccess & (plat::kGenericWrite | plat::kFileAppendData)) != 0) access |= kShareWrite;
   if ((desiredAccess & kDeleteAccess) != 0) access |= kShareDelete;
   return access;
 }

@@ -13,9 +13,13 @@
 // then asking for administer rights fails with ERROR_ACCESS_DENIED.
 // $OVRIXEMU_FAIL_PRINTER_LISTING (non-empty) makes EnumPrintersW fail as it
 // does when the spooler service cannot be reached (RPC_S_SERVER_UNAVAILABLE).
+// $OVRIXEMU_SPOOLER_DOWN=ERROR[:COUNT] makes OpenPrinterW and
+// GetPrinterDriverW fail with that error (1722, 1726, 1753: a spooler not
+// running or starting), every time, or the first COUNT calls of the process.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/emu/emu.h"
@@ -65,6 +69,30 @@ PrinterHandle* FindHandle(plat::Handle handle) {
     return nullptr;
   }
   return *it;
+}
+
+// The error of a spooler that is down for this call, or 0. The calls are
+// counted afresh on another machine (each test has its own).
+uint32_t SpoolerDownError() {
+  static uint32_t calls = 0;
+  static std::string countedOn;
+  const char* value = std::getenv("OVRIXEMU_SPOOLER_DOWN");
+  if (value == nullptr || value[0] == 0) return 0;
+  if (Root() != countedOn) {
+    countedOn = Root();
+    calls = 0;
+  }
+  char* end = nullptr;
+  const unsigned long error = std::strtoul(value, &end, 10);
+  if (*end == ':' && ++calls > std::strtoul(end + 1, nullptr, 10)) return 0;
+  return static_cast<uint32_t>(error);
+}
+
+bool SpoolerIsDown() {
+  const uint32_t error = SpoolerDownError();
+  if (error == 0) return false;
+  SetLastError(error);
+  return true;
 }
 
 const char16_t kEnvironment[] = u"Windows x64";
@@ -132,6 +160,7 @@ bool OpenPrinterW(const char16_t* printerName, Handle* printer, const PrinterDef
     return false;
   }
   *printer = nullptr;
+  if (SpoolerIsDown()) return false;
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = FindPrinter(state, printerName);
   if (found == nullptr) {
@@ -162,6 +191,7 @@ bool ClosePrinter(Handle printer) {
 
 bool GetPrinterDriverW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
                        uint32_t* needed) {
+  if (SpoolerIsDown()) return false;
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = PrinterOfHandle(printer, state);
   if (found == nullptr) return false;

@@ -11,8 +11,13 @@
 // for the other threads of its process; two processes creating one name at
 // the same moment may both be told it is new.
 //
-// $OVRIXEMU_FAIL_MUTEXES (non-empty) makes CreateMutexW fail with
-// ERROR_ACCESS_DENIED, so that tests can run the tool without its lock.
+// The folder and the lock files are made so that every user of the host may
+// take the mutex (whatever the umask of the process that made them), as the
+// security descriptor of a mutex the tool creates lets every user wait on it.
+//
+// $OVRIXEMU_FAIL_MUTEXES makes CreateMutexW fail with ERROR_ACCESS_DENIED,
+// so that tests can run the tool without its lock: "global" only for names
+// in the Global\ namespace, any other non-empty value for every name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,11 +55,6 @@ std::vector<MutexObject*> g_handleSlots;  // nullptr: free slot
 bool Fail(uint32_t error) {
   SetLastError(error);
   return false;
-}
-
-bool EnvironmentSays(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != 0;
 }
 
 // The host file name of a mutex name: letters, digits, '.', '-' and '_'
@@ -100,14 +100,33 @@ bool OthersHoldPresence(int fd) {
   return fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
+bool Refused(const char16_t* name) {
+  const char* value = std::getenv("OVRIXEMU_FAIL_MUTEXES");
+  if (value == nullptr || *value == 0) return false;
+  if (std::string(value) != "global") return true;
+  return std::u16string(name).rfind(u"Global\\", 0) == 0;
+}
+
+// Open to every user, whatever the umask; sticky, so that a user removes
+// only the files that user made. A folder made before by a run that did not
+// own it keeps its mode.
+void MakeSharedFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0777) == 0) chmod(folder.c_str(), 01777);
+}
+
 int OpenLockFile(const std::string& encodedName) {
   const std::string system = Root() + "/system";
   const std::string folder = system + "/mutexes";
   mkdir(Root().c_str(), 0777);
   mkdir(system.c_str(), 0777);
-  mkdir(folder.c_str(), 0777);
+  MakeSharedFolder(folder);
   const std::string path = folder + "/" + encodedName;
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    fchmod(fd, 0666);
+  } else if (errno == EEXIST) {
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  }
   if (fd < 0) SetErrorFromErrno(errno, path);
   return fd;
 }
@@ -186,7 +205,7 @@ bool CloseSyncHandle(plat::Handle handle) {
 }  // namespace emu
 
 plat::Handle plat::CreateMutexW(const char16_t* name) {
-  if (emu::EnvironmentSays("OVRIXEMU_FAIL_MUTEXES")) {
+  if (name != nullptr && emu::Refused(name)) {
     emu::SetLastError(kErrorAccessDenied);
     return nullptr;
   }
