@@ -31,6 +31,7 @@ constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorInvalidPrinterName = 1801;
 
 uint32_t GetLastError();
+void SetLastError(uint32_t error);
 
 // ---- command line and memory ---------------------------------------------
 const char16_t* GetCommandLineW();
@@ -44,6 +45,9 @@ void LocalFree(void* block);
 uint32_t GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t size);
 
 // ---- profile (.ini) files ------------------------------------------------
+// A read gives its default both for a missing entry and for a file it could
+// not open or read; only the last error tells them apart (ERROR_FILE_NOT_FOUND
+// or none for a missing entry, the open's or the read's error otherwise).
 uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
                                   const char16_t* defaultValue, char16_t* out, uint32_t size,
                                   const char16_t* file);

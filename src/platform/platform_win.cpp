@@ -183,6 +183,7 @@ HKEY RootKey(plat::RegRoot root) {
 }  // namespace
 
 uint32_t plat::GetLastError() { return ::GetLastError(); }
+void plat::SetLastError(uint32_t error) { ::SetLastError(error); }
 
 // ---- command line and memory ---------------------------------------------
 

@@ -63,3 +63,4 @@ void SetLastError(uint32_t error) { t_lastError = error; }
 }  // namespace emu
 
 uint32_t plat::GetLastError() { return emu::t_lastError; }
+void plat::SetLastError(uint32_t error) { emu::t_lastError = error; }
