@@ -26,10 +26,10 @@ static_assert(HashesDistinct(kMessageKeys));
 
 bool ReadEventIni(const char16_t* path, SettingsRecord* record) {
   return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetEventIniDefaults,
-                   OnlyInSection<HashName("event"), kEventKeys>);
+                          OnlyInSection<HashName("event"), kEventKeys>);
 }
 
 bool ReadMessageIni(const char16_t* path, SettingsRecord* record) {
   return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetMessageIniDefaults,
-                   OnlyInSection<HashName("message"), kMessageKeys>);
+                          OnlyInSection<HashName("message"), kMessageKeys>);
 }

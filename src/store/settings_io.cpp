@@ -82,7 +82,8 @@ constexpr SaveRow kSaveRows[] = {
 static_assert(std::size(kSaveRows) == 9);
 
 // True when the file is missing or reading it over a copy of the record
-// changes the copy; the copy is not normalised.
+// changes the copy; the copy is not normalised. A read that fails counts as
+// a difference: the record, which the load read from the file, is written.
 bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record) {
   if (!FileExists(path)) return true;
   SettingsRecord reread = record;

@@ -269,7 +269,8 @@ constexpr KeyRow kPaperKeys[] = {{"unit", Integer<&R::paper_unit>}};
 // ---- the readers ------------------------------------------------------------------------------
 
 bool ReadSaveIni(const char16_t* path, SettingsRecord* record) {
-  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetSaveIniDefaults, AnySection<kSaveKeys>);
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetSaveIniDefaults,
+                          AnySection<kSaveKeys>);
 }
 
 bool ReadImageIni(const char16_t* path, SettingsRecord* record) {
@@ -278,33 +279,37 @@ bool ReadImageIni(const char16_t* path, SettingsRecord* record) {
 
 bool ReadOrientationIni(const char16_t* path, SettingsRecord* record) {
   return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetOrientationIniDefaults,
-                   AnySection<kOrientationKeys>);
+                          AnySection<kOrientationKeys>);
 }
 
 bool ReadGeneralIni(const char16_t* path, SettingsRecord* record) {
   return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetGeneralIniDefaults,
-                   AnySection<kGeneralKeys>);
+                          AnySection<kGeneralKeys>);
 }
 
 bool ReadAppIni(const char16_t* path, SettingsRecord* record) {
-  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAppIniDefaults, AnySection<kAppKeys>);
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAppIniDefaults,
+                          AnySection<kAppKeys>);
 }
 
 bool ReadDocunameIni(const char16_t* path, SettingsRecord* record) {
   return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetDocunameIniDefaults,
-                   AnySection<kDocunameKeys>);
+                          AnySection<kDocunameKeys>);
 }
 
 bool ReadTextIni(const char16_t* path, SettingsRecord* record) {
-  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetTextIniDefaults, AnySection<kTextKeys>);
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetTextIniDefaults,
+                          AnySection<kTextKeys>);
 }
 
 bool ReadAdvimageIni(const char16_t* path, SettingsRecord* record) {
-  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAdvimageIniDefaults, AdvimageEntry);
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAdvimageIniDefaults,
+                          AdvimageEntry);
 }
 
 bool ReadPaperIni(const char16_t* path, SettingsRecord* record) {
-  return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetPaperIniDefaults, AnySection<kPaperKeys>);
+  return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetPaperIniDefaults,
+                          AnySection<kPaperKeys>);
 }
 
 bool ReadEnableFlag(const char16_t* path, const char16_t* section, int32_t* field) {

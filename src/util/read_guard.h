@@ -43,8 +43,7 @@ uint32_t ReadProfileText(ProfileReads* reads, const char16_t* section, const cha
                          const char16_t* fallback, char16_t* out, uint32_t size);
 int32_t ReadProfileInteger(ProfileReads* reads, const char16_t* section, const char16_t* key,
                            int32_t fallback);
-void ReadProfileSection(ProfileReads* reads, const char16_t* section, char16_t* out,
-                        uint32_t size);
+void ReadProfileSection(ProfileReads* reads, const char16_t* section, char16_t* out, uint32_t size);
 void ReadProfileSectionNames(ProfileReads* reads, char16_t* out, uint32_t size);
 
 // The files of one run that exist but could not be read; the run leaves them
