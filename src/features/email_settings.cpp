@@ -134,15 +134,14 @@ void SetDefaults(EmailRecord* record) {
   }
 }
 
-void ReadKeys(EmailRecord* record, const char16_t* path) {
+void ReadKeys(EmailRecord* record, ProfileReads* reads) {
   for (const EmailKey& row : kEmailKeys) {
     if (row.kind == Kind::kInteger) {
-      record->*row.integer = static_cast<int32_t>(
-          plat::GetPrivateProfileIntW(kSection, row.key, row.defaultValue, path));
+      record->*row.integer = ReadProfileInteger(reads, kSection, row.key, row.defaultValue);
       continue;
     }
     char16_t* field = record->*row.text;
-    plat::GetPrivateProfileStringW(kSection, row.key, u"", field, kTextCapacity, path);
+    ReadProfileText(reads, kSection, row.key, u"", field, kTextCapacity);
     plat::PathRemoveBlanksW(field);
     if (row.kind == Kind::kPassword) {
       TextBuffer stored;
@@ -283,8 +282,13 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError)
     ApplyRules(record);
     return record;
   }
-  ReadKeys(record, iniPath);
+  ProfileReads reads{iniPath};
+  ReadKeys(record, &reads);
   CloseReadGuard(&guard);
+  if (reads.failed) {
+    ReleaseEmailSettings(record);
+    return nullptr;
+  }
   ApplyRules(record);
   return record;
 }

@@ -23,11 +23,6 @@ void TargetSection(int32_t index, char16_t* section) {
   FormatBounded(section, kTextCapacity, kTargetSection, index + 1);
 }
 
-int32_t ReadInteger(const char16_t* section, const char16_t* key, int32_t fallback,
-                    const char16_t* path) {
-  return static_cast<int32_t>(plat::GetPrivateProfileIntW(section, key, fallback, path));
-}
-
 // Taken as unsigned: 50 or more (and so any negative count) is 50; 0 is 1.
 int32_t BoundedCopies(int32_t copies) {
   if (static_cast<uint32_t>(copies) >= static_cast<uint32_t>(kMaxRedirectionCopies))
@@ -43,13 +38,13 @@ void CheckEntry(RedirectionEntry* entry) {
   if (entry->name[0] != 0 && IsProductPrinter(entry->name, nullptr)) ClearRedirectionEntry(entry);
 }
 
-void ReadEntry(const char16_t* path, int32_t index, RedirectionEntry* entry) {
+void ReadEntry(ProfileReads* reads, int32_t index, RedirectionEntry* entry) {
   TextBuffer section;
   TargetSection(index, section);
-  entry->enable = ReadInteger(section, u"enable", 0, path);
-  entry->fit = ReadInteger(kMainSection, u"fit", 1, path);
-  entry->copies = ReadInteger(kMainSection, u"copies", 1, path);
-  plat::GetPrivateProfileStringW(section, u"name", u"", entry->name, kTextCapacity, path);
+  entry->enable = ReadProfileInteger(reads, section, u"enable", 0);
+  entry->fit = ReadProfileInteger(reads, kMainSection, u"fit", 1);
+  entry->copies = ReadProfileInteger(reads, kMainSection, u"copies", 1);
+  ReadProfileText(reads, section, u"name", u"", entry->name, kTextCapacity);
   CheckEntry(entry);
 }
 
@@ -117,8 +112,13 @@ RedirectionList* LoadRedirection(const char16_t* printerName, uint32_t* readErro
     return nullptr;
   }
   if (state == FileRead::kMissing) return list;
-  for (int32_t i = 0; i < kRedirectionTargets; ++i) ReadEntry(path, i, &list->entries[i]);
+  ProfileReads reads{path};
+  for (int32_t i = 0; i < kRedirectionTargets; ++i) ReadEntry(&reads, i, &list->entries[i]);
   CloseReadGuard(&guard);
+  if (reads.failed) {
+    FreeRedirection(list);
+    return nullptr;
+  }
   DropMissingPrinters(list);
   return list;
 }

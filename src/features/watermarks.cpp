@@ -90,27 +90,26 @@ void LimitAbove(int32_t* value, uint32_t maximum) {
   if (static_cast<uint32_t>(*value) > maximum) *value = static_cast<int32_t>(maximum);
 }
 
-void ReadTrimmedText(const char16_t* section, const char16_t* key, const char16_t* path,
+void ReadTrimmedText(ProfileReads* reads, const char16_t* section, const char16_t* key,
                      char16_t* out) {
-  plat::GetPrivateProfileStringW(section, key, u"", out, kTextCapacity, path);
+  ReadProfileText(reads, section, key, u"", out, kTextCapacity);
   plat::PathRemoveBlanksW(out);
 }
 
-void ReadEntry(const char16_t* section, const char16_t* path, WatermarkEntry* entry) {
+void ReadEntry(const char16_t* section, ProfileReads* reads, WatermarkEntry* entry) {
   for (const EntryKey& key : kEntryKeys) {
     TextBuffer text;
     switch (key.kind) {
       case KeyKind::kInteger:
-        entry->*key.integer = static_cast<int32_t>(
-            plat::GetPrivateProfileIntW(section, key.name, key.missingKeyValue, path));
+        entry->*key.integer = ReadProfileInteger(reads, section, key.name, key.missingKeyValue);
         break;
-      case KeyKind::kText: ReadTrimmedText(section, key.name, path, entry->*key.text); break;
+      case KeyKind::kText: ReadTrimmedText(reads, section, key.name, entry->*key.text); break;
       case KeyKind::kStyle:
-        ReadTrimmedText(section, key.name, path, text);
+        ReadTrimmedText(reads, section, key.name, text);
         ParseWatermarkStyle(text, entry);
         break;
       case KeyKind::kColor:
-        ReadTrimmedText(section, key.name, path, text);
+        ReadTrimmedText(reads, section, key.name, text);
         ParseWatermarkColor(text, entry);
         break;
     }
@@ -218,12 +217,17 @@ WatermarkList* LoadWatermarks(const char16_t* printerName, uint32_t* readError) 
     return nullptr;
   }
   if (state == FileRead::kMissing) return list;
+  ProfileReads reads{path};
   for (int32_t number = 1; number <= kWatermarkCount; ++number) {
     TextBuffer section;
     SectionName(number, section);
-    ReadEntry(section, path, &list->entries[number - 1]);
+    ReadEntry(section, &reads, &list->entries[number - 1]);
   }
   CloseReadGuard(&guard);
+  if (reads.failed) {
+    ReleaseWatermarks(list);
+    return nullptr;
+  }
   return list;
 }
 

@@ -47,6 +47,9 @@ uint32_t GetEnvironmentVariableW(const char16_t* name, char16_t* out, uint32_t s
 uint32_t GetCurrentProcessId();
 
 // ---- profile (.ini) files ------------------------------------------------
+// A read gives its default both for a missing entry and for a file it could
+// not open or read; only the last error tells them apart (ERROR_FILE_NOT_FOUND
+// or none for a missing entry, the open's or the read's error otherwise).
 uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
                                   const char16_t* defaultValue, char16_t* out, uint32_t size,
                                   const char16_t* file);

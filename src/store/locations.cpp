@@ -193,19 +193,22 @@ void GetToolFilePath(const char16_t* fileName, char16_t* out) {
 
 // A missing settings file starts as the install folder's default copy, made
 // writable and visible.
-void SeedMissingFile(const char16_t* path) {
-  if (path == nullptr || path[0] == 0 || FileExists(path)) return;
+bool SeedMissingFile(const char16_t* path) {
+  if (path == nullptr || path[0] == 0 || FileExists(path)) return true;
   TextBuffer source;
   GetInstallFolder(source);
-  if (source[0] == 0) return;
-  if (AppendBounded(source, kTextCapacity, kDefaultFolder) != kTextOk) return;
-  if (!FolderExists(source)) return;
+  if (source[0] == 0) return true;
+  if (AppendBounded(source, kTextCapacity, kDefaultFolder) != kTextOk) return true;
+  if (!FolderExists(source)) return true;
   const char16_t* name = plat::PathFindFileNameW(path);
-  if (name == nullptr || name[0] == 0) return;
-  if (AppendBounded(source, kTextCapacity, name) != kTextOk || !FileExists(source)) return;
+  if (name == nullptr || name[0] == 0) return true;
+  if (AppendBounded(source, kTextCapacity, name) != kTextOk || !FileExists(source)) return true;
   if (plat::CopyFileW(source, path, true)) {
     plat::SetFileAttributesW(path, plat::kFileAttributeNormal);
+    return true;
   }
+  // Made by another run in the meantime, or not made at all.
+  return FileExists(path);
 }
 
 // readonly.ini in the printer folder keeps read-only settings files locked.

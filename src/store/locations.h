@@ -17,6 +17,8 @@ void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, c
 // Full path of fileName in the tool data folder (created when needed), or empty.
 void GetToolFilePath(const char16_t* fileName, char16_t* out);
 // Copies a missing settings file from the install folder's default folder.
-void SeedMissingFile(const char16_t* path);
+// False when there is a default copy but it could not be placed: the file
+// then stands for defaults the run did not see.
+bool SeedMissingFile(const char16_t* path);
 // Clears a settings file's read-only bit unless its folder holds readonly.ini.
 void ReleaseReadOnly(const char16_t* path);

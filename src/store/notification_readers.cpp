@@ -24,12 +24,12 @@ static_assert(HashesDistinct(kMessageKeys));
 
 }  // namespace
 
-void ReadEventIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kNoSeeding, SetEventIniDefaults,
-                   OnlyInSection<HashName("event"), kEventKeys>);
+bool ReadEventIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetEventIniDefaults,
+                          OnlyInSection<HashName("event"), kEventKeys>);
 }
 
-void ReadMessageIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kNoSeeding, SetMessageIniDefaults,
-                   OnlyInSection<HashName("message"), kMessageKeys>);
+bool ReadMessageIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetMessageIniDefaults,
+                          OnlyInSection<HashName("message"), kMessageKeys>);
 }

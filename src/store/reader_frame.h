@@ -113,6 +113,8 @@ void OnlyInSection(SettingsRecord* record, std::optional<uint32_t> section, uint
 enum class Seeding : uint8_t { kSeedMissing, kNoSeeding };
 
 // Optionally seeds a missing file from the default folder, sets the reader's
-// defaults, and if the file exists hands every entry to visit.
-void ReadSettingsFile(const char16_t* path, SettingsRecord* record, Seeding seeding,
+// defaults, and if the file exists hands every entry to visit. False when
+// the file is there (or its default copy could not be made) but could not be
+// read.
+bool ReadSettingsFile(const char16_t* path, SettingsRecord* record, Seeding seeding,
                       void (*setDefaults)(SettingsRecord*), EntryVisitor visit);

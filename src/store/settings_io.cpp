@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "platform/platform.h"
 #include "store/locations.h"
 #include "store/run_record.h"
 #include "store/settings_readers.h"
@@ -17,24 +18,25 @@
 
 namespace {
 
-using Reader = void (*)(const char16_t* path, SettingsRecord* record);
+using Reader = bool (*)(const char16_t* path, SettingsRecord* record);
 using Writer = bool (*)(const char16_t* path, const SettingsRecord& record);
 
 // general.ini, then the hideui rule: with all four parts hidden (also when
 // the file has no hideui key), save.popupdialog is 2 whatever save.ini says.
-void ReadGeneralIniForLoad(const char16_t* path, SettingsRecord* record) {
-  ReadGeneralIni(path, record);
+bool ReadGeneralIniForLoad(const char16_t* path, SettingsRecord* record) {
+  const bool read = ReadGeneralIni(path, record);
   if (record->general_hideui == kHideUiAll) record->save_popupdialog = 2;
+  return read;
 }
 
-void ReadWatermarkFlag(const char16_t* path, SettingsRecord* record) {
-  ReadEnableFlag(path, u"watermark", &record->watermark_enable);
+bool ReadWatermarkFlag(const char16_t* path, SettingsRecord* record) {
+  return ReadEnableFlag(path, u"watermark", &record->watermark_enable);
 }
-void ReadEmailFlag(const char16_t* path, SettingsRecord* record) {
-  ReadEnableFlag(path, u"email", &record->email_enable);
+bool ReadEmailFlag(const char16_t* path, SettingsRecord* record) {
+  return ReadEnableFlag(path, u"email", &record->email_enable);
 }
-void ReadRedirectionFlag(const char16_t* path, SettingsRecord* record) {
-  ReadEnableFlag(path, u"printerredirection", &record->printerredirection_enable);
+bool ReadRedirectionFlag(const char16_t* path, SettingsRecord* record) {
+  return ReadEnableFlag(path, u"printerredirection", &record->printerredirection_enable);
 }
 
 struct LoadRow {
@@ -82,18 +84,21 @@ constexpr SaveRow kSaveRows[] = {
 static_assert(std::size(kSaveRows) == 9);
 
 // True when the file is missing or reading it over a copy of the record
-// changes the copy; the copy is not normalised.
+// changes the copy; the copy is not normalised. A read that fails counts as
+// a difference: the record, which the load read from the file, is written.
 bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record) {
   if (!FileExists(path)) return true;
   SettingsRecord reread = record;
-  read(path, &reread);
+  if (!read(path, &reread)) return true;
   return !SettingsEqual(reread, record);
 }
 
 }  // namespace
 
-// Each file is read with a guard held open over its reads; one that is
-// there but cannot be read still gives its defaults to the record.
+// Each file is read with a guard held open over its reads, so that no other
+// program can take it for itself in between; a file the guard or one of the
+// reads found unreadable still gives its defaults to the record, and is
+// marked so that the save leaves it alone.
 void LoadSettings(const char16_t* printerName, SettingsRecord* record,
                   UnreadableFiles* unreadable) {
   ClearSettings(record);
@@ -103,10 +108,13 @@ void LoadSettings(const char16_t* printerName, SettingsRecord* record,
     if (row.releaseReadOnly) ReleaseReadOnly(path);
     ReadGuard guard;
     const FileRead state = OpenReadGuard(path, &guard);
-    row.read(path, record);
+    const bool read = row.read(path, record);
+    const uint32_t readError = read ? 0 : plat::GetLastError();
     CloseReadGuard(&guard);
-    if (state == FileRead::kUnreadable && unreadable != nullptr)
-      MarkUnreadable(unreadable, row.file, guard.error);
+    // No path: the printer folder could not be made, so the defaults stand
+    // for a file that was not seen.
+    if ((path[0] == 0 || state == FileRead::kUnreadable || !read) && unreadable != nullptr)
+      MarkUnreadable(unreadable, row.file, state == FileRead::kUnreadable ? guard.error : readError);
   }
   NormaliseSettings(record);
 }

@@ -11,6 +11,7 @@
 #include "store/locations.h"
 #include "store/reader_frame.h"
 #include "util/files.h"
+#include "util/read_guard.h"
 
 using R = SettingsRecord;
 
@@ -29,12 +30,13 @@ float ParseDecimalValue(const char16_t* value) {
   return static_cast<float>(number);
 }
 
-void ReadSettingsFile(const char16_t* path, SettingsRecord* record, Seeding seeding,
+bool ReadSettingsFile(const char16_t* path, SettingsRecord* record, Seeding seeding,
                       void (*setDefaults)(SettingsRecord*), EntryVisitor visit) {
-  if (seeding == Seeding::kSeedMissing) SeedMissingFile(path);
+  const bool seeded = seeding == Seeding::kNoSeeding || SeedMissingFile(path);
   setDefaults(record);
-  if (!FileExists(path)) return;
-  ScanEntries(path, record, visit);
+  ProfileReads presence{path};
+  if (!ProfileFileExists(&presence)) return seeded && !presence.failed;
+  return ScanEntries(path, record, visit);
 }
 
 namespace {
@@ -266,47 +268,54 @@ constexpr KeyRow kPaperKeys[] = {{"unit", Integer<&R::paper_unit>}};
 
 // ---- the readers ------------------------------------------------------------------------------
 
-void ReadSaveIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetSaveIniDefaults, AnySection<kSaveKeys>);
+bool ReadSaveIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetSaveIniDefaults,
+                          AnySection<kSaveKeys>);
 }
 
-void ReadImageIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetImageIniDefaults, ImageEntry);
+bool ReadImageIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetImageIniDefaults, ImageEntry);
 }
 
-void ReadOrientationIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetOrientationIniDefaults,
-                   AnySection<kOrientationKeys>);
+bool ReadOrientationIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetOrientationIniDefaults,
+                          AnySection<kOrientationKeys>);
 }
 
-void ReadGeneralIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetGeneralIniDefaults,
-                   AnySection<kGeneralKeys>);
+bool ReadGeneralIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetGeneralIniDefaults,
+                          AnySection<kGeneralKeys>);
 }
 
-void ReadAppIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAppIniDefaults, AnySection<kAppKeys>);
+bool ReadAppIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAppIniDefaults,
+                          AnySection<kAppKeys>);
 }
 
-void ReadDocunameIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetDocunameIniDefaults,
-                   AnySection<kDocunameKeys>);
+bool ReadDocunameIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetDocunameIniDefaults,
+                          AnySection<kDocunameKeys>);
 }
 
-void ReadTextIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetTextIniDefaults, AnySection<kTextKeys>);
+bool ReadTextIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetTextIniDefaults,
+                          AnySection<kTextKeys>);
 }
 
-void ReadAdvimageIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAdvimageIniDefaults, AdvimageEntry);
+bool ReadAdvimageIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kSeedMissing, SetAdvimageIniDefaults,
+                          AdvimageEntry);
 }
 
-void ReadPaperIni(const char16_t* path, SettingsRecord* record) {
-  ReadSettingsFile(path, record, Seeding::kNoSeeding, SetPaperIniDefaults, AnySection<kPaperKeys>);
+bool ReadPaperIni(const char16_t* path, SettingsRecord* record) {
+  return ReadSettingsFile(path, record, Seeding::kNoSeeding, SetPaperIniDefaults,
+                          AnySection<kPaperKeys>);
 }
 
-void ReadEnableFlag(const char16_t* path, const char16_t* section, int32_t* field) {
+bool ReadEnableFlag(const char16_t* path, const char16_t* section, int32_t* field) {
   *field = 0;
-  if (!FileExists(path)) return;
-  *field = static_cast<int32_t>(plat::GetPrivateProfileIntW(section, u"enable", 0, path));
+  ProfileReads reads{path};
+  if (!ProfileFileExists(&reads)) return !reads.failed;
+  *field = ReadProfileInteger(&reads, section, u"enable", 0);
+  return !reads.failed;
 }

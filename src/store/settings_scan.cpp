@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "util/read_guard.h"
 #include "util/text.h"
 
 namespace {
@@ -22,10 +23,10 @@ const char16_t* NextString(const char16_t* current) {
   return *current != 0 ? current : nullptr;
 }
 
-void ScanSection(const char16_t* path, const char16_t* sectionName, SettingsRecord* record,
+void ScanSection(ProfileReads* reads, const char16_t* sectionName, SettingsRecord* record,
                  EntryVisitor visit) {
   char16_t entries[kSectionEntriesCapacity] = {};
-  plat::GetPrivateProfileSectionW(sectionName, entries, kSectionEntriesCapacity, path);
+  ReadProfileSection(reads, sectionName, entries, kSectionEntriesCapacity);
   EndStringList(entries, kSectionEntriesCapacity);
   const std::optional<uint32_t> section = KeyHash(sectionName);
   for (const char16_t* entry = entries[0] != 0 ? entries : nullptr; entry != nullptr;
@@ -71,12 +72,14 @@ bool SplitEntry(const char16_t* entry, char16_t* key, char16_t* value) {
   return true;
 }
 
-void ScanEntries(const char16_t* path, SettingsRecord* record, EntryVisitor visit) {
+bool ScanEntries(const char16_t* path, SettingsRecord* record, EntryVisitor visit) {
+  ProfileReads reads{path};
   char16_t names[kSectionNamesCapacity] = {};
-  plat::GetPrivateProfileSectionNamesW(names, kSectionNamesCapacity, path);
+  ReadProfileSectionNames(&reads, names, kSectionNamesCapacity);
   EndStringList(names, kSectionNamesCapacity);
-  for (const char16_t* name = names[0] != 0 ? names : nullptr; name != nullptr;
+  for (const char16_t* name = names[0] != 0 ? names : nullptr; name != nullptr && !reads.failed;
        name = NextString(name)) {
-    ScanSection(path, name, record, visit);
+    ScanSection(&reads, name, record, visit);
   }
+  return !reads.failed;
 }

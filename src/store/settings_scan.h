@@ -41,5 +41,6 @@ using EntryVisitor = void (*)(SettingsRecord* record, std::optional<uint32_t> se
 
 // Walks the sections of the file (as many as the 260-character name list
 // holds) and the entries of each (as many as 1024 characters hold), handing
-// every entry with a hashable key to visit.
-void ScanEntries(const char16_t* path, SettingsRecord* record, EntryVisitor visit);
+// every entry with a hashable key to visit. False when a read of the file
+// failed (the walk stops there).
+bool ScanEntries(const char16_t* path, SettingsRecord* record, EntryVisitor visit);

@@ -20,11 +20,34 @@ void ReportUnreadable(const char16_t* path, uint32_t error) {
   DebugPrint(u"ovrixcfg: cannot read %s (error %u); it is left as it is", path, error);
 }
 
+bool IsNotFound(uint32_t error) {
+  return error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound;
+}
+
+// What a read leaves when it found the file, or found no file or entry: no
+// error, "not found", or a buffer too small for everything.
+bool ReadSucceeded(uint32_t error) {
+  return error == plat::kErrorSuccess || IsNotFound(error) || error == plat::kErrorMoreData ||
+         error == plat::kErrorInsufficientBuffer;
+}
+
+// Notes the outcome of the profile read just made; the last error was
+// cleared before it.
+void NoteRead(ProfileReads* reads) {
+  const uint32_t error = plat::GetLastError();
+  if (ReadSucceeded(error)) return;
+  if (!reads->failed) ReportUnreadable(reads->path, error);
+  reads->failed = true;
+}
+
 }  // namespace
 
 FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard) {
   guard->handle = plat::kInvalidHandle;
-  if (!FileExists(path)) return FileRead::kMissing;
+  ProfileReads presence{path};
+  if (!ProfileFileExists(&presence)) {
+    return presence.failed ? FileRead::kUnreadable : FileRead::kMissing;
+  }
   plat::Handle file = OpenForReading(path);
   for (int retry = 0; file == plat::kInvalidHandle && retry < kSharingRetries &&
                       plat::GetLastError() == kErrorSharingViolation;
@@ -35,8 +58,7 @@ FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard) {
   if (file == plat::kInvalidHandle) {
     const uint32_t error = plat::GetLastError();
     // Gone in the meantime: a missing file after all.
-    if (error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound)
-      return FileRead::kMissing;
+    if (IsNotFound(error)) return FileRead::kMissing;
     ReportUnreadable(path, error);
     guard->error = error;
     return FileRead::kUnreadable;
@@ -83,4 +105,48 @@ bool IsUnreadable(const UnreadableFiles* files, const char16_t* name) {
     if (plat::lstrcmpiW(files->names[i], name) == 0) return true;
   }
   return false;
+}
+
+bool ProfileFileExists(ProfileReads* reads) {
+  if (reads->path == nullptr || reads->path[0] == 0) return false;
+  const uint32_t attributes = plat::GetFileAttributesW(reads->path);
+  if (attributes == plat::kInvalidFileAttributes) {
+    const uint32_t error = plat::GetLastError();
+    if (IsNotFound(error)) return false;
+    if (!reads->failed) ReportUnreadable(reads->path, error);
+    reads->failed = true;
+    return false;
+  }
+  return (attributes & plat::kFileAttributeDirectory) == 0;
+}
+
+uint32_t ReadProfileText(ProfileReads* reads, const char16_t* section, const char16_t* key,
+                         const char16_t* fallback, char16_t* out, uint32_t size) {
+  plat::SetLastError(plat::kErrorSuccess);
+  const uint32_t length =
+      plat::GetPrivateProfileStringW(section, key, fallback, out, size, reads->path);
+  NoteRead(reads);
+  return length;
+}
+
+int32_t ReadProfileInteger(ProfileReads* reads, const char16_t* section, const char16_t* key,
+                           int32_t fallback) {
+  plat::SetLastError(plat::kErrorSuccess);
+  const auto value =
+      static_cast<int32_t>(plat::GetPrivateProfileIntW(section, key, fallback, reads->path));
+  NoteRead(reads);
+  return value;
+}
+
+void ReadProfileSection(ProfileReads* reads, const char16_t* section, char16_t* out,
+                        uint32_t size) {
+  plat::SetLastError(plat::kErrorSuccess);
+  plat::GetPrivateProfileSectionW(section, out, size, reads->path);
+  NoteRead(reads);
+}
+
+void ReadProfileSectionNames(ProfileReads* reads, char16_t* out, uint32_t size) {
+  plat::SetLastError(plat::kErrorSuccess);
+  plat::GetPrivateProfileSectionNamesW(out, size, reads->path);
+  NoteRead(reads);
 }

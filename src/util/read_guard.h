@@ -27,6 +27,26 @@ struct ReadGuard {
 FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard);
 void CloseReadGuard(ReadGuard* guard);
 
+// The profile reads of one file, noting whether any failed. The profile
+// functions open the file again for each read and give their default both
+// for a missing entry and for a file they could not open or read; only the
+// last error, taken right after the call, tells the two apart. A file whose
+// read failed counts as unreadable, however the guard fared.
+struct ProfileReads {
+  const char16_t* path;
+  bool failed = false;
+};
+
+// Whether the file is there; a failed question (an error other than "not
+// found") sets reads->failed.
+bool ProfileFileExists(ProfileReads* reads);
+uint32_t ReadProfileText(ProfileReads* reads, const char16_t* section, const char16_t* key,
+                         const char16_t* fallback, char16_t* out, uint32_t size);
+int32_t ReadProfileInteger(ProfileReads* reads, const char16_t* section, const char16_t* key,
+                           int32_t fallback);
+void ReadProfileSection(ProfileReads* reads, const char16_t* section, char16_t* out, uint32_t size);
+void ReadProfileSectionNames(ProfileReads* reads, char16_t* out, uint32_t size);
+
 // The files of one run that exist but could not be read; the run leaves them
 // as they are. Names are kept by pointer: constant names only.
 struct UnreadableFiles {

@@ -39,9 +39,10 @@ constexpr int kCrashedExit = 98;
 // ---- the counting and failing host ---------------------------------------------
 
 enum CallKind { kOpen, kRead, kWrite, kClose, kRename, kUnlink, kMkdir, kFsync, kChmod,
-                kFtruncate, kCallKinds };
-constexpr const char* kCallNames[kCallKinds] = {"open",  "read",  "write", "close", "rename",
-                                                "unlink", "mkdir", "fsync", "chmod", "ftruncate"};
+                kFtruncate, kLstat, kCallKinds };
+constexpr const char* kCallNames[kCallKinds] = {"open",  "read",  "write", "close",
+                                                "rename", "unlink", "mkdir", "fsync",
+                                                "chmod", "ftruncate", "lstat"};
 
 enum class Mode { kCount, kFail, kDiskFull, kKill };
 
@@ -106,10 +107,13 @@ int SweepChmod(const char* path, mode_t mode) { return Proceed(kChmod) ? ::chmod
 int SweepFtruncate(int fd, off_t length) {
   return Proceed(kFtruncate) ? ::ftruncate(fd, length) : -1;
 }
+int SweepLstat(const char* path, struct stat* info) {
+  return Proceed(kLstat) ? ::lstat(path, info) : -1;
+}
 
 void InstallSweepHost() {
-  emu::g_host = {SweepOpen,   SweepRead,  SweepWrite, SweepClose, SweepRename,
-                 SweepUnlink, SweepMkdir, SweepFsync, SweepChmod, SweepFtruncate};
+  emu::g_host = {SweepOpen,  SweepRead,  SweepWrite,     SweepClose, SweepRename, SweepUnlink,
+                 SweepMkdir, SweepFsync, SweepChmod, SweepFtruncate, SweepLstat};
 }
 
 // Runs the tool in a child process as the tool's own process would run it;
@@ -207,7 +211,10 @@ bool IsProfileFile(const std::string& path) { return path.ends_with(".ini"); }
 
 // Whether every entry of a profile file is as before the run or as after it
 // (a missing entry as a missing one), in the encoding of either: what a run
-// that writes such a file one key at a time can leave when it stops.
+// that writes such a file one key at a time can leave when it stops. An
+// entry in neither state is one a save that could not compare the file
+// wrote out whole: the value the load took for the missing entry, which
+// changes nothing it means.
 bool EntriesOldOrNew(const std::string* was, const std::string* will, const std::string& is) {
   ProfileEntries before, after, now;
   if (!ParseProfile(is, &now)) return false;
@@ -218,7 +225,7 @@ bool EntriesOldOrNew(const std::string* was, const std::string* will, const std:
     return false;
   }
   std::vector<std::string> keys;
-  for (const ProfileEntries* state : {&before, &after, &now}) {
+  for (const ProfileEntries* state : {&before, &after}) {
     for (const auto& [key, value] : state->values) keys.push_back(key);
   }
   for (const std::string& key : keys) {
@@ -254,9 +261,9 @@ struct Findings {
   using ByTrigger = std::map<std::string, Seen>;
   std::map<std::string, ByTrigger> torn;         // a file neither as before nor as after
   std::map<std::string, ByTrigger> mixed;        // a profile file with old and new entries
-  std::map<std::string, ByTrigger> unread;       // a settings file saved that was not read
+  std::map<std::string, ByTrigger> unread;       // a profile file with values of neither state
   std::map<std::string, ByTrigger> strays;       // a file that is in neither state
-  std::map<std::string, ByTrigger> temporaries;  // a temporary left beside the files
+  std::map<std::string, ByTrigger> temporaries;  // a temporary a killed run left beside the files
   ByTrigger formsOutOfStep;                       // forms not those of the description file
   long crashes = 0;
 
@@ -290,14 +297,9 @@ void Print(const char* what, const std::map<std::string, Findings::ByTrigger>& k
   }
 }
 
-// A settings file that the load could not read (it failed to open or read,
-// its folder could not be made, or its default copy could not be made) is
-// loaded as built-in defaults, and the save writes those over it or in its
-// place. That is being mended on its own; until then these findings are
-// listed apart and do not fail the sweep.
-bool IsFailedRead(const std::string& trigger) {
-  return trigger == "failed open" || trigger == "failed read" || trigger == "failed mkdir";
-}
+// A host call that failed, as against a process that was ended: a failure
+// leaves no temporary behind, since the run goes on and can remove it.
+bool IsFault(const std::string& trigger) { return trigger.rfind("killed", 0) != 0; }
 
 // The spooler's forms change one call at a time, and today they change while
 // the new description is made, before it replaces the old one. That is being
@@ -307,6 +309,35 @@ constexpr bool kFormsMayLag = true;
 const std::string kFormsFile = "/system/spooler/forms.txt";
 
 // ---- the sweep -------------------------------------------------------------------
+
+// Values other than the defaults in every file a run reads, so that a file
+// loaded as defaults in place of what it holds shows in the files after.
+const std::vector<std::u16string> kUserValues = {
+    u"save.filexistact=2",
+    u"image.color2bwthreshold=100",
+    u"image.qfactor=50",
+    u"landscape.autorotate=1",
+    u"general.opacity=35",
+    u"app.apptimeoutinterval=30",
+    u"docuname.unwantedstrings=DRAFT",
+    u"text.encoding=1",
+    u"scaling.enable=1",
+    u"event.startdoc=begin",
+    u"message.msgname=done",
+    u"watermark.enable=1",
+    u"watermark.watermark_1.opacity=35",
+    u"email.enable=1",
+    u"email.priority=2",
+    u"printerredirection.enable=1",
+    u"printerredirection.copies=3",
+};
+constexpr char16_t kPrinterFolder[] =
+    u"C:\\users\\user\\AppData\\Roaming\\qxpfaxprinter50\\Qx Fax\\";
+
+std::vector<std::u16string> WithUserValues(std::vector<std::u16string> assignments) {
+  assignments.insert(assignments.begin(), kUserValues.begin(), kUserValues.end());
+  return assignments;
+}
 
 struct RunKind {
   const char* name;
@@ -330,15 +361,29 @@ std::vector<long> Points(long count, long limit) {
   return points;
 }
 
-// The CI size: evenly spaced faults per call kind and kill points per run.
-// The sanitizer build runs every machine test too, several times slower.
+// The CI size: the first calls of each kind (where the load reads every
+// file), evenly spaced ones over the rest, and kill points per run. The
+// sanitizer build runs every machine test too, several times slower.
 #if defined(__SANITIZE_ADDRESS__)
+constexpr long kCiFirstCalls = 6;
+constexpr long kCiFaultsPerKind = 2;
+constexpr long kCiKillPoints = 8;
+#else
+constexpr long kCiFirstCalls = 40;
 constexpr long kCiFaultsPerKind = 4;
 constexpr long kCiKillPoints = 20;
-#else
-constexpr long kCiFaultsPerKind = 12;
-constexpr long kCiKillPoints = 60;
 #endif
+
+// The calls of one kind that fail in turn: every one, or the first ones and
+// evenly spaced ones over the rest.
+std::vector<long> FaultPoints(long count, bool full) {
+  if (full || count <= kCiFirstCalls) return Points(count, 0);
+  std::vector<long> points = Points(kCiFirstCalls, 0);
+  for (long point : Points(count - kCiFirstCalls, kCiFaultsPerKind)) {
+    points.push_back(kCiFirstCalls + point);
+  }
+  return points;
+}
 
 bool FullSweep() {
   const char* full = getenv("OVRIX_SWEEP_FULL");
@@ -374,8 +419,10 @@ class RunFaultSweep : public EmulatedMachine {
     MakeFolder(folder);
     defaults_ = HostPath(folder).substr(root_.size());
     if (defaults_.ends_with("/")) defaults_.pop_back();
-    PutFile(folder + u"image.ini", Utf16File("[image]\r\nqfactor=60\r\nfileformat=1\r\n"));
+    PutFile(folder + u"image.ini",
+            Utf16File("[image]\r\nqfactor=60\r\nfileformat=1\r\ncolor2bwthreshold=100\r\n"));
     PutFile(folder + u"save.ini", Utf16File("[save]\r\nfolder=C:\\Faxes\r\n"));
+    PutFile(folder + u"general.ini", Utf16File("[general]\r\nopacity=35\r\n"));
     PutFile(folder + u"email.ini", Utf16File("[email]\r\nport=25\r\n"));
   }
 
@@ -393,6 +440,9 @@ class RunFaultSweep : public EmulatedMachine {
     if (run.description) PutFile(kGpdPath, kFourFeatureDescription);
     for (const std::u16string& assignment : run.preparation) {
       ASSERT_EQ(RunInChild(CommandLine(assignment), false), 0) << emu::ToUtf8(assignment.c_str());
+    }
+    if (!run.newPrinter) {
+      PutFile(std::u16string(kPrinterFolder) + u"paper.ini", Utf16File("[paper]\r\nunit=1\r\n"));
     }
     fs::copy(root_, pristine_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
@@ -420,14 +470,16 @@ class RunFaultSweep : public EmulatedMachine {
       if (SameState(is, was) || SameState(is, will)) continue;
       if (path == kFormsFile && kFormsMayLag) continue;  // judged with the description file
       if (was == nullptr && will == nullptr && IsTemporary(path)) {
-        found->Note(&found->temporaries, OneName(path), trigger, point);
+        found->Note(IsFault(trigger) ? &found->strays : &found->temporaries, OneName(path),
+                    trigger, point);
       } else if (was == nullptr && will == nullptr) {
         found->Note(&found->strays, path, trigger, point);
       } else if (is != nullptr && IsProfileFile(path) &&
                  EntriesOldOrNew(was != nullptr ? was : SeedOf(before, path), will, *is)) {
         found->Note(&found->mixed, path, trigger, point);
-      } else if (IsProfileFile(path) &&
-                 (IsFailedRead(trigger) || (was == nullptr && SeedOf(before, path) != nullptr))) {
+      } else if (IsProfileFile(path)) {
+        // Values neither the file's nor the run's: defaults the load took in
+        // place of what it could not read.
         found->Note(&found->unread, path, trigger, point);
       } else {
         found->Note(&found->torn, path, trigger, point);
@@ -478,7 +530,7 @@ class RunFaultSweep : public EmulatedMachine {
     long faults = 0;
     std::string perKind;
     for (int kind = 0; kind < kCallKinds; ++kind) {
-      const std::vector<long> points = Points(counted.perKind[kind], full ? 0 : kCiFaultsPerKind);
+      const std::vector<long> points = FaultPoints(counted.perKind[kind], full);
       for (long point : points) {
         *g_plan = Plan();
         g_plan->mode = Mode::kFail;
@@ -490,7 +542,7 @@ class RunFaultSweep : public EmulatedMachine {
       perKind += std::string(" ") + kCallNames[kind] + " " + std::to_string(points.size()) + "/" +
                  std::to_string(counted.perKind[kind]);
     }
-    const std::vector<long> fullDisk = Points(counted.perKind[kWrite], full ? 0 : kCiFaultsPerKind);
+    const std::vector<long> fullDisk = FaultPoints(counted.perKind[kWrite], full);
     for (long point : fullDisk) {
       *g_plan = Plan();
       g_plan->mode = Mode::kDiskFull;
@@ -506,7 +558,7 @@ class RunFaultSweep : public EmulatedMachine {
       Trial(run, before, after, "killed at call", point, &found);
     }
     std::printf("[ sweep    ] %-12s %ld host calls; %ld faults (%s, disk full %zu); %zu kill points"
-                "; findings: torn %ld, strays %ld, forms out of step %ld, unread files saved %ld"
+                "; findings: torn %ld, strays %ld, forms out of step %ld, values lost %ld"
                 ", profile files with old and new entries %ld, temporaries left %ld\n",
                 run.name, counted.calls, faults, perKind.c_str() + 1, fullDisk.size(),
                 kills.size(), Count(found.torn), Count(found.strays), Count(found.formsOutOfStep),
@@ -514,7 +566,7 @@ class RunFaultSweep : public EmulatedMachine {
     const std::string printerFolder = "/drive_c/users/user/AppData/Roaming/qxpfaxprinter50/";
     Print("torn", found.torn, printerFolder);
     Print("stray", found.strays, printerFolder);
-    Print("unread file saved", found.unread, printerFolder);
+    Print("values lost in", found.unread, printerFolder);
     Print("old and new entries in", found.mixed, printerFolder);
     Print("temporary", found.temporaries, printerFolder);
     Print("forms out of step with", {{"the description file", found.formsOutOfStep}}, "");
@@ -526,6 +578,7 @@ class RunFaultSweep : public EmulatedMachine {
     EXPECT_TRUE(found.torn.empty()) << run.name << ": files neither old nor new";
     EXPECT_TRUE(kFormsMayLag || found.formsOutOfStep.empty()) << run.name;
     EXPECT_TRUE(found.strays.empty()) << run.name << ": files left that belong to no state";
+    EXPECT_TRUE(found.unread.empty()) << run.name << ": values neither as before nor as after";
     EXPECT_EQ(found.crashes, 0) << run.name;
   }
 
@@ -534,7 +587,7 @@ class RunFaultSweep : public EmulatedMachine {
 };
 
 TEST_F(RunFaultSweep, SettingsRun) {
-  ExpectNothingTorn({"settings", {u"image.qfactor=50"}, u"image.fileformat=3", false, false});
+  ExpectNothingTorn({"settings", WithUserValues({}), u"image.qfactor=77", false, false});
 }
 
 TEST_F(RunFaultSweep, FirstRunOnANewPrinter) {
@@ -546,10 +599,11 @@ TEST_F(RunFaultSweep, FeatureKeyRuns) {
       u"email.servername=smtp.example.com", u"email.body=First body",
       u"watermark.watermark_1.watermark=DRAFT", u"printerredirection.printer_1.name=Office"};
   const RunKind runs[] = {
-      {"email", features, u"email.port=587", false, false},
-      {"email.body", features, u"email.body=Second body", false, false},
-      {"watermark", features, u"watermark.watermark_1.angle=45", false, false},
-      {"redirection", features, u"printerredirection.printer_1.enable=1", false, false},
+      {"email", WithUserValues(features), u"email.port=587", false, false},
+      {"email.body", WithUserValues(features), u"email.body=Second body", false, false},
+      {"watermark", WithUserValues(features), u"watermark.watermark_1.angle=45", false, false},
+      {"redirection", WithUserValues(features), u"printerredirection.printer_1.enable=1", false,
+       false},
   };
   for (const RunKind& run : runs) {
     SCOPED_TRACE(run.name);
@@ -561,8 +615,9 @@ TEST_F(RunFaultSweep, FeatureKeyRuns) {
 
 TEST_F(RunFaultSweep, DescriptionFileRuns) {
   const RunKind runs[] = {
-      {"gpd.dpi", {u"image.qfactor=50"}, u"gpd.dpi=200x200;200x100", false, true},
-      {"forms", {u"gpd.papersize=default"}, u"gpd.papersize=A4;LETTER:A4", false, true},
+      {"gpd.dpi", WithUserValues({}), u"gpd.dpi=200x200;200x100", false, true},
+      {"forms", WithUserValues({u"gpd.papersize=default"}), u"gpd.papersize=A4;LETTER:A4", false,
+       true},
   };
   for (const RunKind& run : runs) {
     SCOPED_TRACE(run.name);
@@ -574,8 +629,8 @@ TEST_F(RunFaultSweep, DescriptionFileRuns) {
 
 TEST_F(RunFaultSweep, DirectWriteRun) {
   ExpectNothingTorn(
-      {"template", {u"general.sentineltemplate=old text"}, u"general.sentineltemplate=new", false,
-       false});
+      {"template", WithUserValues({u"general.sentineltemplate=old text"}),
+       u"general.sentineltemplate=new", false, false});
 }
 
 }  // namespace

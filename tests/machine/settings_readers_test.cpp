@@ -24,7 +24,7 @@ SettingsRecord PoisonedRecord() {
   return record;
 }
 
-using Reader = void (*)(const char16_t*, SettingsRecord*);
+using Reader = bool (*)(const char16_t*, SettingsRecord*);
 
 class SettingsReaders : public EmulatedMachine {
  protected:

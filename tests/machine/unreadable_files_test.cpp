@@ -1,11 +1,15 @@
 // Whole runs on a printer whose files hold the user's values while one file
-// cannot be read: its first read fails, or another handle holds it sharing
-// nothing. That file keeps its bytes; the run's change reaches the others.
+// cannot be read: its first read fails, a read after the read guard's fails,
+// or another handle holds it sharing nothing. That file keeps its bytes; the
+// run's change reaches the others. And the read guard itself: its wait for a
+// handle that lets go, and its record of unreadable files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -14,12 +18,16 @@
 #include "features/printer_redirection.h"
 #include "features/watermarks.h"
 #include "printer_runs_fixture.h"
+#include "util/read_guard.h"
 
 namespace {
 
-// The host path whose first read fails, and the descriptors open on it.
+// The host path whose read number g_failingRead (from 1) fails, and the
+// descriptors open on it.
 std::string g_failingPath;
 std::set<int> g_failingDescriptors;
+int g_readsSeen = 0;
+int g_failingRead = 1;
 bool g_readFailed = false;
 
 int OpenNoting(const char* path, int flags, mode_t mode) {
@@ -29,7 +37,7 @@ int OpenNoting(const char* path, int flags, mode_t mode) {
 }
 
 ssize_t ReadFailingOnce(int fd, void* buffer, size_t count) {
-  if (!g_readFailed && g_failingDescriptors.count(fd) != 0) {
+  if (!g_readFailed && g_failingDescriptors.count(fd) != 0 && ++g_readsSeen == g_failingRead) {
     g_readFailed = true;
     errno = EIO;
     return -1;
@@ -87,7 +95,8 @@ constexpr const char16_t* kUserValues[] = {
     u"email.servername=user.example", u"printerredirection.copies=3", u"email.body=User body",
 };
 
-enum class Failure { kFirstReadFails, kHeldSharingNothing };
+// The guard reads the file first; the load's own read of it comes second.
+enum class Failure { kFirstReadFails, kReadAfterTheGuardFails, kHeldSharingNothing };
 
 class UnreadableFiles : public ProductPrinterRuns {
  protected:
@@ -116,6 +125,8 @@ class UnreadableFiles : public ProductPrinterRuns {
     }
     g_failingPath = HostPath(path);
     g_failingDescriptors.clear();
+    g_readsSeen = 0;
+    g_failingRead = failure == Failure::kReadAfterTheGuardFails ? 2 : 1;
     g_readFailed = false;
     emu::g_host.open = OpenNoting;
     emu::g_host.read = ReadFailingOnce;
@@ -126,8 +137,8 @@ class UnreadableFiles : public ProductPrinterRuns {
   static void Recover(plat::Handle held, Failure failure) {
     emu::RestoreHostCalls();
     if (held != plat::kInvalidHandle) plat::CloseHandle(held);
-    if (failure == Failure::kFirstReadFails) {
-      EXPECT_TRUE(g_readFailed) << "no read of the file was made";
+    if (failure != Failure::kHeldSharingNothing) {
+      EXPECT_TRUE(g_readFailed) << "the read that was to fail was not made";
     }
   }
 
@@ -158,6 +169,18 @@ TEST_F(UnreadableFiles, AFileWhoseReadFailsKeepsItsBytes) {
     TearDown();
     SetUp();
     CheckRow(row, Failure::kFirstReadFails);
+  }
+}
+
+// The guard's read succeeds and the profile functions' own read fails: the
+// load must see that and leave the file alone, not take its defaults.
+TEST_F(UnreadableFiles, AFileWhoseReadFailsAfterTheGuardKeepsItsBytes) {
+  for (const Row& row : kRows) {
+    if (row.featureFile || row.file == nullptr) continue;
+    SCOPED_TRACE(emu::ToUtf8(row.file));
+    TearDown();
+    SetUp();
+    CheckRow(row, Failure::kReadAfterTheGuardFails);
   }
 }
 
@@ -199,13 +222,62 @@ TEST_F(UnreadableFiles, FeatureLoadersGiveNothingForAnUnreadableFile) {
   PutUserValues();
   for (const Loader& loader : loaders) {
     SCOPED_TRACE(emu::ToUtf8(loader.file));
-    for (Failure failure : {Failure::kFirstReadFails, Failure::kHeldSharingNothing}) {
+    for (Failure failure : {Failure::kFirstReadFails, Failure::kReadAfterTheGuardFails,
+                            Failure::kHeldSharingNothing}) {
       plat::Handle held = Fail(PrinterFile(loader.file), failure);
       EXPECT_FALSE(loader.loads());
       Recover(held, failure);
       EXPECT_TRUE(loader.loads());
     }
   }
+}
+
+// A scanner or a backup holds a file for a moment: the guard waits for it.
+TEST_F(UnreadableFiles, GuardWaitsForAHandleThatLetsGoSoon) {
+  ASSERT_EQ(Run(u"image.qfactor=50"), 0);
+  const std::u16string path = PrinterFile(u"image.ini");
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    plat::Handle file = plat::CreateFileW(path.c_str(), plat::kGenericRead, plat::kFileShareNone,
+                                          plat::kOpenExisting, plat::kFileAttributeNormal);
+    (void)!write(held[1], "h", 1);
+    usleep(60'000);
+    plat::CloseHandle(file);
+    _exit(file == plat::kInvalidHandle ? 1 : 0);
+  }
+  char signal = 0;
+  ASSERT_EQ(read(held[0], &signal, 1), 1);
+  ReadGuard guard;
+  const FileRead state = OpenReadGuard(path.c_str(), &guard);
+  CloseReadGuard(&guard);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  close(held[0]);
+  close(held[1]);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder could not take the file";
+  EXPECT_EQ(state, FileRead::kReadable);
+}
+
+// More unreadable files than the record names: every file counts as
+// unreadable from then on, and the names already there stay.
+TEST(UnreadableFileRecord, AFullRecordCountsEveryFileAsUnreadable) {
+  static constexpr const char16_t* kNames[] = {
+      u"a.ini", u"b.ini", u"c.ini", u"d.ini", u"e.ini", u"f.ini", u"g.ini", u"h.ini", u"i.ini",
+      u"j.ini", u"k.ini", u"l.ini", u"m.ini", u"n.ini", u"o.ini", u"p.ini", u"q.ini", u"r.ini"};
+  static_assert(std::size(kNames) > ::UnreadableFiles::kCapacity + 1);
+  ::UnreadableFiles files;
+  for (uint32_t i = 0; i < ::UnreadableFiles::kCapacity; ++i) MarkUnreadable(&files, kNames[i]);
+  MarkUnreadable(&files, kNames[0]);  // a name marked again takes no room
+  EXPECT_FALSE(files.overflowed);
+  EXPECT_FALSE(IsUnreadable(&files, u"save.ini"));
+  EXPECT_TRUE(IsUnreadable(&files, u"P.INI"));
+  for (const char16_t* name : kNames) MarkUnreadable(&files, name);
+  EXPECT_TRUE(files.overflowed);
+  EXPECT_EQ(files.count, ::UnreadableFiles::kCapacity);
+  for (const char16_t* name : kNames) EXPECT_TRUE(IsUnreadable(&files, name));
+  EXPECT_TRUE(IsUnreadable(&files, u"save.ini"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // profile files, whole-file replacement.
 #include "util/files.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
@@ -155,31 +157,23 @@ TEST_F(UtilFiles, WriteProfileIntegerWritesSignedDecimal) {
   EXPECT_FALSE(WriteProfileInteger(u"sec", u"key", 1, u"C:\\Missing\\n.ini"));
 }
 
-}  // namespace
-
-// A path too long for ".new" still gets its temporary file beside it, under
-// the name with its last four characters changed, and is never rewritten in
-// place; a name too short even for that leaves the file alone.
-TEST_F(UtilFiles, ReplaceFileWholeAtTheLengthLimit) {
-  const std::u16string folder = u"C:\\" + std::u16string(240, u'd');
-  MakeFolder(folder);
-  const std::u16string longName = folder + u"\\description.gpd";
-  const std::u16string shortFolder = u"C:\\" + std::u16string(252, u'e');
-  MakeFolder(shortFolder);
-  const std::u16string shortName = shortFolder + u"\\a.b";
-  ASSERT_EQ(longName.size(), 259u);
-  ASSERT_EQ(shortName.size(), 259u);
-  PutFile(longName, "old");
-  PutFile(shortName, "old");
+// A replacement whose temporary was written but not closed cleanly (the
+// data may not be on the disk) leaves the old file and no temporary.
+TEST_F(UtilFiles, ReplaceFileWholeWhoseCloseFailsLeavesNoTemporary) {
+  MakeFolder(u"C:\\R");
+  PutFile(u"C:\\R\\report.json", "old");
+  const auto before = Snapshot();
+  emu::g_host.close = [](int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+  };
   const char kNew[] = "new contents";
   const FilePiece piece{kNew, sizeof kNew - 1};
-
-  EXPECT_TRUE(ReplaceFileWhole(longName.c_str(), &piece, 1));
-  EXPECT_EQ(FileBytes(longName), "new contents");
-  EXPECT_FALSE(FileExists((folder + u"\\descriptio~new").c_str()));
-
-  const auto before = Snapshot();
-  EXPECT_FALSE(ReplaceFileWhole(shortName.c_str(), &piece, 1));
-  EXPECT_EQ(FileBytes(shortName), "old");
+  const bool replaced = ReplaceFileWhole(u"C:\\R\\report.json", &piece, 1);
+  emu::RestoreHostCalls();
+  EXPECT_FALSE(replaced);
   EXPECT_EQ(Snapshot(), before);
 }
+
+}  // namespace

@@ -69,7 +69,9 @@ uint64_t RunCacheGeneration();
 void NoteTreeChanged();
 // To be called after the bytes of one existing file changed.
 void NoteContentChanged(const std::string& hostPath);
-// lstat(2), answered from the run cache when it is on (errno as lstat left it).
+// lstat(2) through g_host, answered from the run cache when it is on (errno as
+// lstat left it). Only a name found or not there is kept: any other failure
+// is asked again next time.
 int CachedLstat(const std::string& hostPath, struct stat* info);
 
 // Host calls of the emulation, through a table so that tests can make the
@@ -87,6 +89,7 @@ struct HostCalls {
   int (*fsync)(int fd);
   int (*chmod)(const char* path, mode_t mode);
   int (*ftruncate)(int fd, off_t length);
+  int (*lstat)(const char* path, struct stat* info);  // through CachedLstat
 };
 extern HostCalls g_host;
 void RestoreHostCalls();

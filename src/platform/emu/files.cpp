@@ -48,11 +48,14 @@ bool FailFromErrno(const std::string& hostPath) {
 
 bool IsReadOnly(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
-// Looks a path up: false when it cannot be mapped; *exists tells whether
+// Looks a path up: false when it cannot be mapped or the host cannot tell
+// whether it is there; *exists tells whether
 // something is there (a missing folder on the way counts as not there).
 bool Lookup(const char16_t* path, std::string* host, struct stat* info, bool* exists) {
   if (!ToHostPath(path, host)) return false;
   *exists = CachedLstat(*host, info) == 0;
+  // The host could not tell whether it is there: the call fails.
+  if (!*exists && errno != ENOENT && errno != ENOTDIR) return FailFromErrno(*host);
   return true;
 }
 
@@ -159,7 +162,10 @@ uint32_t plat::GetFileAttributesW(const char16_t* path) {
   if (!kept->ok) return kInvalidFileAttributes;
   if (!kept->attributesKnown) {
     kept->attributes = emu::AttributesOf(kept->host, &kept->attributesError);
-    kept->attributesKnown = true;
+    // A failure other than "not there" is asked again next time.
+    kept->attributesKnown = kept->attributes != kInvalidFileAttributes ||
+                            kept->attributesError == kErrorFileNotFound ||
+                            kept->attributesError == kErrorPathNotFound;
   } else if (kept->attributes == kInvalidFileAttributes) {
     emu::SetLastError(kept->attributesError);
   }

@@ -21,8 +21,8 @@ constexpr uint32_t kErrorDirNotEmpty = 145;
 
 int HostOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close, ::rename,
-                             ::unlink, ::mkdir, ::fsync, ::chmod, ::ftruncate};
+const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close,     ::rename, ::unlink,
+                             ::mkdir,  ::fsync, ::chmod, ::ftruncate, ::lstat};
 
 std::atomic<unsigned> g_tempCounter{0};
 

@@ -158,6 +158,10 @@ std::string FindNoCase(const std::string& folder, const std::u16string& name) {
 // Appends one component to host, using the existing entry's spelling. A
 // symbolic link is refused; once a component is missing, the rest are
 // appended as given.
+// Set when a mapping failed because the host could not answer (an I/O
+// error), not because of the path: such a failure is not kept.
+bool g_lookupFailed = false;
+
 bool AppendComponent(const std::u16string& name, std::string* host, bool* missing) {
   std::string child = ToUtf8(name.c_str());
   struct stat info {};
@@ -174,6 +178,12 @@ bool AppendComponent(const std::u16string& name, std::string* host, bool* missin
       } else {
         *missing = true;
       }
+    } else if (errno != ENOTDIR) {
+      // The host could not tell: a path that cannot be looked up fails,
+      // and only this once.
+      SetErrorFromErrno(errno, candidate);
+      g_lookupFailed = true;
+      return false;
     } else {
       *missing = true;
     }
@@ -313,7 +323,13 @@ KeptPath* Keep(std::u16string_view path) {
   KeptPaths& kept = Kept();
   auto found = kept.find(path);
   if (found == kept.end()) {
+    g_lookupFailed = false;
     KeptPath fresh = MapFresh(kept, path);
+    if (g_lookupFailed) {
+      static KeptPath failed;
+      failed = std::move(fresh);
+      return &failed;
+    }
     if (kept.size() >= kMaxKeptMappings) kept.clear();
     found = kept.emplace(std::u16string(path), std::move(fresh)).first;
   }

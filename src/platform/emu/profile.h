@@ -89,13 +89,15 @@ std::string Encode(const File& file, std::u16string_view text);
 // bare file name lives in the Windows folder. False when it cannot be mapped.
 bool ProfileHostPath(const char16_t* file, std::string* hostPath);
 
-// Run-wide cache of parsed files. Load gives the parsed file (nullptr when it
-// does not exist or cannot be read); Store records the bytes just written.
-const File* Load(const std::string& hostPath);
-// Load for a profile file argument as ProfileHostPath takes it; nullptr also
-// when it cannot be mapped, and, with *blocked set and the last error
-// ERROR_SHARING_VIOLATION, when another handle does not let it be read.
-const File* LoadFile(const char16_t* file, bool* blocked);
+// Run-wide cache of parsed files. Load gives the parsed file, nullptr when it
+// does not exist or cannot be read; for the latter *failed is set (when
+// given) with the host's error as the last error. Store records the bytes
+// just written.
+const File* Load(const std::string& hostPath, bool* failed = nullptr);
+// Load for a profile file argument as ProfileHostPath takes it; nullptr with
+// *failed set and the last error also when the argument cannot be mapped or
+// another handle does not let the file be read (ERROR_SHARING_VIOLATION).
+const File* LoadFile(const char16_t* file, bool* failed);
 // How the profile functions open a file, as measured on Wine: a read opens it
 // for reading, a write for reading and writing, both sharing read and write.
 constexpr uint32_t kReadAccess = kShareRead;

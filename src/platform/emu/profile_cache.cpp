@@ -7,6 +7,7 @@
 // process), the file's identity comes from what the run cache keeps.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -54,16 +55,16 @@ int64_t Now() {
   return Nanoseconds(now);
 }
 
-// The identity of a regular file (a link is followed); false when there is
-// none.
-bool IdentityOf(const std::string& hostPath, Identity* identity) {
+// The identity of a regular file (a link is followed): 0 when found, ENOENT
+// when there is none (or not a regular file), else the host's error.
+int IdentityOf(const std::string& hostPath, Identity* identity) {
   struct stat info {};
-  if (CachedLstat(hostPath, &info) != 0) return false;
-  if (S_ISLNK(info.st_mode) && stat(hostPath.c_str(), &info) != 0) return false;
-  if (!S_ISREG(info.st_mode)) return false;
+  if (CachedLstat(hostPath, &info) != 0) return errno == ENOTDIR ? ENOENT : errno;
+  if (S_ISLNK(info.st_mode) && stat(hostPath.c_str(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return ENOENT;
   *identity = Identity{info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
                        Nanoseconds(info.st_ctim)};
-  return true;
+  return 0;
 }
 
 const File* Remember(const std::string& hostPath, const Identity& identity, std::string bytes) {
@@ -85,10 +86,16 @@ const File* Remember(const std::string& hostPath, const Identity& identity, std:
 
 }  // namespace
 
-const File* Load(const std::string& hostPath) {
+const File* Load(const std::string& hostPath, bool* failed) {
+  if (failed != nullptr) *failed = false;
   Identity identity;
-  if (!IdentityOf(hostPath, &identity)) {
+  const int error = IdentityOf(hostPath, &identity);
+  if (error != 0) {
     Forget(hostPath);
+    if (error != ENOENT && failed != nullptr) {
+      SetErrorFromErrno(error, hostPath);
+      *failed = true;
+    }
     return nullptr;
   }
   auto& cache = Cache();
@@ -99,7 +106,13 @@ const File* Load(const std::string& hostPath) {
   if (known && (!found->second.racy || RunCacheEnabled())) return found->second.file.get();
   std::string bytes;
   if (!ReadWholeFile(hostPath, &bytes)) {
+    const uint32_t readError = plat::GetLastError();
     Forget(hostPath);
+    // Gone since its identity was taken: a missing file after all.
+    if (failed != nullptr && readError != plat::kErrorFileNotFound) {
+      SetLastError(readError);
+      *failed = true;
+    }
     return nullptr;
   }
   if (known && bytes == found->second.file->bytes) {
@@ -111,7 +124,7 @@ const File* Load(const std::string& hostPath) {
 
 void Store(const std::string& hostPath, std::string bytes) {
   Identity identity;
-  if (!IdentityOf(hostPath, &identity)) {
+  if (IdentityOf(hostPath, &identity) != 0) {
     Forget(hostPath);
     return;
   }
@@ -122,25 +135,32 @@ void Store(const std::string& hostPath, std::string bytes) {
 // while neither the tree nor the profile cache changed, the file cannot have
 // changed either, and the tool reads the same file many times in a row.
 // Whether another handle lets the file be read is asked every time.
-const File* LoadFile(const char16_t* file, bool* blocked) {
-  *blocked = false;
+const File* LoadFile(const char16_t* file, bool* failed) {
+  *failed = false;
   bool hasFolder = false;
   for (const char16_t* p = file; p != nullptr && *p != 0 && !hasFolder; ++p) {
     hasFolder = *p == u'\\' || *p == u'/' || *p == u':';
   }
   KeptPath* kept = hasFolder ? KeepPath(file) : nullptr;
   std::string hostPath;
-  if (kept == nullptr && !ProfileHostPath(file, &hostPath)) return nullptr;
-  if (kept != nullptr && !kept->ok) return nullptr;
-  const std::string& host = kept != nullptr ? kept->host : hostPath;
-  if (!HeldForReading(host) && !SharingAllows(host, kReadAccess, kReadWriteSharing)) {
-    *blocked = true;
+  if (kept == nullptr && !ProfileHostPath(file, &hostPath)) {
+    *failed = true;
     return nullptr;
   }
-  if (kept == nullptr) return Load(hostPath);
+  if (kept != nullptr && !kept->ok) {
+    *failed = true;
+    return nullptr;
+  }
+  const std::string& host = kept != nullptr ? kept->host : hostPath;
+  if (!HeldForReading(host) && !SharingAllows(host, kReadAccess, kReadWriteSharing)) {
+    *failed = true;
+    return nullptr;
+  }
+  if (kept == nullptr) return Load(hostPath, failed);
   if (kept->profileStamp != g_stamp) {
-    kept->profile = Load(kept->host);
-    kept->profileStamp = g_stamp;
+    kept->profile = Load(kept->host, failed);
+    // A failed read is tried again by the next call.
+    kept->profileStamp = *failed ? 0 : g_stamp;
   }
   return kept->profile;
 }

@@ -68,13 +68,15 @@ std::u16string_view DefaultText(const char16_t* defaultValue) {
   return text.substr(0, end);
 }
 
-// A file held by a handle that does not share reading reads as missing, with
-// ERROR_SHARING_VIOLATION as the last error (*blocked set when given).
-const File* LoadProfile(const char16_t* file, bool* blocked = nullptr) {
-  bool held = false;
-  const File* parsed = LoadFile(file, &held);
-  if (parsed == nullptr && !held) SetLastError(plat::kErrorFileNotFound);
-  if (blocked != nullptr) *blocked = held;
+// A file that cannot be read (held by a handle that does not share reading,
+// or the host failed to open or read it) reads as missing, with the failure
+// as the last error (*failed set when given); a missing file sets
+// ERROR_FILE_NOT_FOUND.
+const File* LoadProfile(const char16_t* file, bool* failed = nullptr) {
+  bool unreadable = false;
+  const File* parsed = LoadFile(file, &unreadable);
+  if (parsed == nullptr && !unreadable) SetLastError(plat::kErrorFileNotFound);
+  if (failed != nullptr) *failed = unreadable;
   return parsed;
 }
 
@@ -175,8 +177,8 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
     emu::SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  bool blocked = false;
-  const profile::File* parsed = profile::LoadProfile(file, &blocked);
+  bool failed = false;
+  const profile::File* parsed = profile::LoadProfile(file, &failed);
   if (section == nullptr) return profile::DeliverList(profile::SectionNames(parsed), out, size);
   if (key == nullptr && parsed != nullptr) {
     int32_t s = profile::FindSection(*parsed, profile::Trim(section));
@@ -189,7 +191,7 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
   if (key != nullptr && profile::FindValue(parsed, section, key, &value)) {
     return profile::DeliverText(value, out, size);
   }
-  if (!blocked) emu::SetLastError(kErrorFileNotFound);
+  if (!failed) emu::SetLastError(kErrorFileNotFound);
   return profile::DeliverText(profile::DefaultText(defaultValue), out, size);
 }
 

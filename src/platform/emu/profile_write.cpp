@@ -127,9 +127,11 @@ bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key, co
   // Refused by a handle in the way even when nothing would change.
   if (!emu::SharingAllows(hostPath, profile::kWriteAccess, profile::kReadWriteSharing))
     return false;
-  const profile::File* parsed = profile::Load(hostPath);
+  bool failed = false;
+  const profile::File* parsed = profile::Load(hostPath, &failed);
   std::unique_ptr<profile::File> empty;
   if (parsed == nullptr) {
+    if (failed) return false;                   // the old contents could not be read
     if (access(hostPath.c_str(), F_OK) == 0) {  // there, but not a readable file
       emu::SetLastError(kErrorAccessDenied);
       return false;

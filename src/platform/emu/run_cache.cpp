@@ -59,13 +59,14 @@ void NoteContentChanged(const std::string& hostPath) {
 }
 
 int CachedLstat(const std::string& hostPath, struct stat* info) {
-  if (!g_enabled) return lstat(hostPath.c_str(), info);
+  if (!g_enabled) return g_host.lstat(hostPath.c_str(), info);
   auto& lstats = Lstats();
   auto found = lstats.find(hostPath);
   if (found == lstats.end()) {
     LstatResult fresh{};
-    fresh.result = lstat(hostPath.c_str(), &fresh.info);
+    fresh.result = g_host.lstat(hostPath.c_str(), &fresh.info);
     fresh.error = fresh.result == 0 ? 0 : errno;
+    if (fresh.result != 0 && fresh.error != ENOENT && fresh.error != ENOTDIR) return -1;
     found = lstats.emplace(hostPath, fresh).first;
   }
   *info = found->second.info;
