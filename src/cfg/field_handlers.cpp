@@ -4,32 +4,15 @@
 // save off.
 #include "cfg/field_handlers.h"
 
-#include <cfloat>
 #include <iterator>
 
 #include "platform/platform.h"
+#include "store/reader_frame.h"
 
-namespace {
-
-constexpr int kAnsiCapacity = 260;  // bytes of the value as 8-bit text
-
-}  // namespace
-
-// The value goes through the system code page as the number parser reads
-// 8-bit text; a value that does not convert reads as no number. Magnitudes
-// beyond the float range are held at the largest float, so the number still
-// survives being written and read back as text.
-float DecimalSettingValue(const char16_t* value) {
-  char ansi[kAnsiCapacity] = {};
-  if (plat::WideCharToMultiByte(plat::kCpAcp, value, -1, ansi, kAnsiCapacity) == 0) {
-    ansi[0] = 0;
-  }
-  ansi[kAnsiCapacity - 1] = 0;
-  const double number = ParseDecimal(ansi);
-  if (number > FLT_MAX) return FLT_MAX;
-  if (number < -FLT_MAX) return -FLT_MAX;
-  return static_cast<float>(number);
-}
+// The same conversion as the settings readers', so that a value stored by
+// its key reads back the same: beyond the float range it is held at the
+// largest float.
+float DecimalSettingValue(const char16_t* value) { return ParseDecimalValue(value); }
 
 namespace {
 

@@ -97,11 +97,16 @@ void RememberPrinter(const char16_t* printerName, RunReport* report) {
 }
 
 // A missing file, entry or folder gives the empty name, which no printer has.
-void RecallPrinter(char16_t* printerName) {
+void RecallPrinter(char16_t* printerName, RunReport* report) {
   printerName[0] = 0;
   TextBuffer path;
   GetToolFilePath(kMemoryFile, path);
   if (path[0] == 0) return;
-  plat::GetPrivateProfileStringW(kMemorySection, kMemoryKey, u"", printerName, kTextCapacity, path);
+  ProfileReads reads{path};
+  ReadProfileText(&reads, kMemorySection, kMemoryKey, u"", printerName, kTextCapacity);
   printerName[kTextCapacity - 1] = 0;
+  if (reads.failed) {
+    ReportLine(report, u"reading %s failed, error %u: no remembered printer", path, reads.error);
+    printerName[0] = 0;
+  }
 }

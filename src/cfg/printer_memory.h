@@ -8,5 +8,7 @@ struct RunReport;
 // memory file that cannot be read, or a failed write, is logged through the
 // report (when given); neither counts as the run's change or failure.
 void RememberPrinter(const char16_t* printerName, RunReport* report = nullptr);
-// The remembered name (kTextCapacity), or empty when there is none.
-void RecallPrinter(char16_t* printerName);
+// The remembered name (kTextCapacity), or empty when there is none. A
+// memory file that is there but cannot be read gives the empty name too, and
+// is logged through the report (when given).
+void RecallPrinter(char16_t* printerName, RunReport* report = nullptr);

@@ -80,7 +80,7 @@ bool ChoosePrinter(Run& run, uint32_t spoolerWait) {
     return true;
   }
   ReportNotProduct(run, u"asked", dataFile);
-  RecallPrinter(run.printerName);
+  RecallPrinter(run.printerName, &run.report);
   check = CheckProductPrinter(run.printerName, dataFile, logConfig, spoolerWait, &error);
   if (SpoolerDown(run, check, error)) return false;
   if (check != ProductCheck::kProduct) {

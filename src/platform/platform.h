@@ -23,12 +23,17 @@ constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInvalidHandle = 6;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorInsufficientBuffer = 122;
 constexpr uint32_t kErrorInvalidName = 123;
 constexpr uint32_t kErrorEnvVarNotFound = 203;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorMoreData = 234;
 constexpr uint32_t kErrorInvalidPrinterName = 1801;
+// A print spooler that is not running or not reachable yet.
+constexpr uint32_t kRpcServerUnavailable = 1722;
+constexpr uint32_t kRpcCallFailed = 1726;
+constexpr uint32_t kRpcNoEndpoints = 1753;
 
 uint32_t GetLastError();
 // Puts back an error code that a clean-up call may have replaced.

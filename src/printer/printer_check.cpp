@@ -24,10 +24,8 @@ constexpr uint32_t kSpoolerRetryMilliseconds = 250;
 // The errors of a spooler that is not running or not reachable yet (while
 // the service starts or restarts): worth asking again.
 bool SpoolerUnreachable(uint32_t error) {
-  constexpr uint32_t kRpcServerUnavailable = 1722;
-  constexpr uint32_t kRpcCallFailed = 1726;
-  constexpr uint32_t kRpcNoEndpoints = 1753;
-  return error == kRpcServerUnavailable || error == kRpcCallFailed || error == kRpcNoEndpoints;
+  return error == plat::kRpcServerUnavailable || error == plat::kRpcCallFailed ||
+         error == plat::kRpcNoEndpoints;
 }
 
 // The outcome of one question, with the call that failed and its error.

@@ -71,7 +71,8 @@ void Low8(SettingsRecord* record, const char16_t* value) {
 }
 
 // The value's ANSI text parsed with a full stop as decimal separator; no
-// number gives 0, magnitudes beyond float range give infinity.
+// number gives 0, magnitudes beyond float range give the largest float (so
+// the value survives a save and a load).
 float ParseDecimalValue(const char16_t* value);
 
 template <auto Field>

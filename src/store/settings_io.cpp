@@ -114,7 +114,8 @@ void LoadSettings(const char16_t* printerName, SettingsRecord* record,
     // No path: the printer folder could not be made, so the defaults stand
     // for a file that was not seen.
     if ((path[0] == 0 || state == FileRead::kUnreadable || !read) && unreadable != nullptr)
-      MarkUnreadable(unreadable, row.file, state == FileRead::kUnreadable ? guard.error : readError);
+      MarkUnreadable(unreadable, row.file,
+                     state == FileRead::kUnreadable ? guard.error : readError);
   }
   NormaliseSettings(record);
 }

@@ -24,9 +24,11 @@ float ParseDecimalValue(const char16_t* value) {
   }
   bytes[kTextCapacity - 1] = 0;
   const double number = ParseDecimal(bytes);
-  // Converting a double beyond float range is undefined; saturate instead.
-  if (number > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (number < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  // Converting a double beyond float range is undefined. The largest float
+  // survives being written with "%7.4f" and read again; an infinity would
+  // be written as "inf", which reads back as no number (0).
+  if (number > FLT_MAX) return FLT_MAX;
+  if (number < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(number);
 }
 

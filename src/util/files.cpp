@@ -111,6 +111,21 @@ bool ReadExactly(plat::Handle file, char* bytes, size_t size) {
 
 }  // namespace
 
+plat::Handle OpenWaitingForSharing(const char16_t* path, uint32_t access, uint32_t share,
+                                   uint32_t disposition) {
+  constexpr int kSharingRetries = 5;
+  constexpr uint32_t kSharingRetryMilliseconds = 50;
+  plat::Handle file =
+      plat::CreateFileW(path, access, share, disposition, plat::kFileAttributeNormal);
+  for (int retry = 0; file == plat::kInvalidHandle && retry < kSharingRetries &&
+                      plat::GetLastError() == plat::kErrorSharingViolation;
+       ++retry) {
+    plat::Sleep(kSharingRetryMilliseconds);
+    file = plat::CreateFileW(path, access, share, disposition, plat::kFileAttributeNormal);
+  }
+  return file;
+}
+
 bool FileExists(const char16_t* path) {
   if (path == nullptr || path[0] == 0) return false;
   const uint32_t attributes = plat::GetFileAttributesW(path);

@@ -4,7 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 bool FileExists(const char16_t* path);
+// CreateFileW with normal attributes that waits a little for a handle that
+// shares less than it asks: backup programs and virus scanners hold files
+// only briefly. A sharing violation is tried again up to five times, 50 ms
+// apart; any other failure returns at once (kInvalidHandle, last error set).
+plat::Handle OpenWaitingForSharing(const char16_t* path, uint32_t access, uint32_t share,
+                                   uint32_t disposition);
 bool FolderExists(const char16_t* path);
 // Creates every missing folder of path; with lastIsFile the last component is
 // left alone. Fails for a path without any separator.

@@ -18,9 +18,6 @@ namespace {
 constexpr char16_t kSection[] = u"eventlog";
 constexpr size_t kDebugCapacity = 261;
 constexpr size_t kMessageCapacity = 1025;  // at most 1024 characters of message
-constexpr uint32_t kErrorSharingViolation = 32;
-constexpr int kSharingRetries = 5;
-constexpr uint32_t kSharingRetryMilliseconds = 50;
 
 int32_t ReadFlag(const char16_t* key, const char16_t* file) {
   return static_cast<int32_t>(plat::GetPrivateProfileIntW(kSection, key, 0, file));
@@ -66,7 +63,7 @@ void DebugPrint(const char16_t* format, ...) {
 // the line end is added after the cut, so every entry ends with CR LF.
 void LogPrint(const char16_t* configFile, const char16_t* format, ...) {
   LogConfig config;
-  if (!LoadLogConfig(configFile, &config) || config.marker != kLogMarker || config.ui == 0) return;
+  if (!LoadLogConfig(configFile, &config) || config.ui == 0) return;
   char16_t* message = new (std::nothrow) char16_t[kMessageCapacity + 2];
   if (message == nullptr) return;
   va_list arguments;
@@ -91,15 +88,8 @@ namespace {
 // reader never keep a line out; a handle that shares less is waited for a
 // little, as the read guard waits.
 plat::Handle OpenLogToAppend(const char16_t* path) {
-  plat::Handle file = plat::kInvalidHandle;
-  for (int attempt = 0; attempt <= kSharingRetries; ++attempt) {
-    if (attempt != 0) plat::Sleep(kSharingRetryMilliseconds);
-    file =
-        plat::CreateFileW(path, plat::kFileAppendData, plat::kFileShareRead | plat::kFileShareWrite,
-                          plat::kOpenExisting, plat::kFileAttributeNormal);
-    if (file != plat::kInvalidHandle || plat::GetLastError() != kErrorSharingViolation) break;
-  }
-  return file;
+  return OpenWaitingForSharing(path, plat::kFileAppendData,
+                               plat::kFileShareRead | plat::kFileShareWrite, plat::kOpenExisting);
 }
 
 }  // namespace
@@ -109,7 +99,11 @@ plat::Handle OpenLogToAppend(const char16_t* path) {
 // runs at once never mix. False when there is nothing to write or the file
 // cannot be made or opened (then nothing is written).
 bool AppendLogLine(const LogConfig* config, const char16_t* text, uint32_t byteCount) {
-  if (config == nullptr || TextLength(config->logFile, kTextCapacity) <= 2 || text == nullptr ||
+  // A record that was never loaded names no log; a path of two characters
+  // or fewer ("C:" or less) names no file.
+  constexpr size_t kShortestLogPath = 3;
+  if (config == nullptr || config->marker != kLogMarker ||
+      TextLength(config->logFile, kTextCapacity) < kShortestLogPath || text == nullptr ||
       byteCount == 0) {
     return false;
   }

@@ -7,13 +7,12 @@
 
 namespace {
 
-constexpr uint32_t kErrorSharingViolation = 32;
-constexpr int kSharingRetries = 5;
-constexpr uint32_t kSharingRetryMilliseconds = 50;
+// Enough of the file to know that reading it works (one sector and more).
+constexpr uint32_t kProbeBytes = 512;
 
 plat::Handle OpenForReading(const char16_t* path) {
-  return plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead | plat::kFileShareWrite,
-                           plat::kOpenExisting, plat::kFileAttributeNormal);
+  return OpenWaitingForSharing(path, plat::kGenericRead,
+                               plat::kFileShareRead | plat::kFileShareWrite, plat::kOpenExisting);
 }
 
 void ReportUnreadable(const char16_t* path, uint32_t error) {
@@ -36,7 +35,10 @@ bool ReadSucceeded(uint32_t error) {
 void NoteRead(ProfileReads* reads) {
   const uint32_t error = plat::GetLastError();
   if (ReadSucceeded(error)) return;
-  if (!reads->failed) ReportUnreadable(reads->path, error);
+  if (!reads->failed) {
+    ReportUnreadable(reads->path, error);
+    reads->error = error;
+  }
   reads->failed = true;
 }
 
@@ -49,12 +51,6 @@ FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard) {
     return presence.failed ? FileRead::kUnreadable : FileRead::kMissing;
   }
   plat::Handle file = OpenForReading(path);
-  for (int retry = 0; file == plat::kInvalidHandle && retry < kSharingRetries &&
-                      plat::GetLastError() == kErrorSharingViolation;
-       ++retry) {
-    plat::Sleep(kSharingRetryMilliseconds);
-    file = OpenForReading(path);
-  }
   if (file == plat::kInvalidHandle) {
     const uint32_t error = plat::GetLastError();
     // Gone in the meantime: a missing file after all.
@@ -63,7 +59,7 @@ FileRead OpenReadGuard(const char16_t* path, ReadGuard* guard) {
     guard->error = error;
     return FileRead::kUnreadable;
   }
-  char probe[512];
+  char probe[kProbeBytes];
   uint32_t read = 0;
   if (!plat::ReadFile(file, probe, sizeof probe, &read)) {
     guard->error = plat::GetLastError();

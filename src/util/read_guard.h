@@ -35,6 +35,7 @@ void CloseReadGuard(ReadGuard* guard);
 struct ProfileReads {
   const char16_t* path;
   bool failed = false;
+  uint32_t error = 0;  // the first failed read's error
 };
 
 // Whether the file is there; a failed question (an error other than "not

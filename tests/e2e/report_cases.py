@@ -323,7 +323,7 @@ REPORT_CASES = [
                  "the print spooler answered after about 500 ms",
                  ASKED_QX[1], "key \"image.qfactor\": row 29, \"image.qfactor\"",
                  *[line for line in SAVED_ALONE if "Fax\\image.ini" not in line],
-                 "wrote *\\Qx Fax\\image.ini", ORIENTATION_SETTLED)}),
+                 "asked 90, stored 90", "wrote *\\Qx Fax\\image.ini", ORIENTATION_SETTLED)}),
     key_case("report: a run that could not have the run lock says so", [QX, "image.qfactor=75"],
              {}, env=dict(REPORT_ENV, OVRIXEMU_FAIL_MUTEXES="1"), extra_prep=[REPORT_FOLDER],
              only={"linux": "Wine grants every named mutex: the refusal is the emulation's "

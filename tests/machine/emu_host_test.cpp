@@ -24,7 +24,7 @@ ssize_t WriteFailingAfter(int fd, const void* buffer, size_t count) {
   return ::write(fd, buffer, count < 3 ? count : 3);  // short writes on purpose
 }
 
-int RenameFailing(const char*, const char*) {
+int RenameFailing(const char*, const char*, unsigned int) {
   errno = EIO;
   return -1;
 }

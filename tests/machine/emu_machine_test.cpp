@@ -30,7 +30,7 @@ class EmuMachine : public EmulatedMachine {
   }
 };
 
-int FailRename(const char*, const char*) {
+int FailRename(const char*, const char*, unsigned int) {
   errno = ENOSPC;
   return -1;
 }

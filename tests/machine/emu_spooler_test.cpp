@@ -143,7 +143,7 @@ TEST_F(EmulatedSpooler, FailedWriteKeepsThePreviousDeviceMode) {
   ASSERT_FALSE(devMode.empty());
   reinterpret_cast<plat::DevModeW*>(devMode.data())->dmOrientation = 2;
 
-  emu::g_host.rename = [](const char*, const char*) {
+  emu::g_host.rename = [](const char*, const char*, unsigned int) {
     errno = EIO;
     return -1;
   };

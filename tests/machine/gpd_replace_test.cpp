@@ -69,7 +69,7 @@ int FsyncFailing(int) {
   return -1;
 }
 
-int RenameFailing(const char*, const char*) {
+int RenameFailing(const char*, const char*, unsigned int) {
   if (g_exitInsteadOfFailing) Die();
   errno = EXDEV;
   return -1;

@@ -291,6 +291,9 @@ TEST_F(Log, AppendLogLineRefusals) {
   EXPECT_FALSE(AppendLogLine(&config, nullptr, 6));
   EXPECT_FALSE(AppendLogLine(&config, text, 0));
   EXPECT_FALSE(AppendLogLine(nullptr, text, 6));
+  LogConfig neverLoaded{};
+  CopyBounded(neverLoaded.logFile, kTextCapacity, kLogFile);
+  EXPECT_FALSE(AppendLogLine(&neverLoaded, text, 6)) << "a record without its marker";
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(AppendLogLine(&config, text, 6));
   EXPECT_EQ(FileBytes(kLogFile), "\xFF\xFE" + Utf16(u"9:05:03---x\r\n"));

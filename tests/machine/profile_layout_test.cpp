@@ -119,7 +119,7 @@ TEST_F(ProfileLayout, FailedReplaceLeavesTheOldFile) {
   const std::u16string file = u"C:\\layout\\fail.ini";
   PutFile(file, "[S]\r\nk=1\r\n");
   const std::set<std::string> before = Snapshot();
-  emu::g_host.rename = [](const char*, const char*) {
+  emu::g_host.rename = [](const char*, const char*, unsigned int) {
     errno = EIO;
     return -1;
   };

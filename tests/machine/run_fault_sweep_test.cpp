@@ -97,8 +97,8 @@ int SweepClose(int fd) {
   ::close(fd);  // a failed close still releases the descriptor
   return -1;
 }
-int SweepRename(const char* from, const char* to) {
-  return Proceed(kRename) ? ::rename(from, to) : -1;
+int SweepRename(const char* from, const char* to, unsigned int flags) {
+  return Proceed(kRename) ? ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags) : -1;
 }
 int SweepUnlink(const char* path) { return Proceed(kUnlink) ? ::unlink(path) : -1; }
 int SweepMkdir(const char* path, mode_t mode) { return Proceed(kMkdir) ? ::mkdir(path, mode) : -1; }

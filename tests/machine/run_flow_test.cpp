@@ -266,8 +266,9 @@ TEST_F(RunFlow, ASpoolerThatNeverAnswersIsReportedSo) {
   EXPECT_EQ(log.find("is not the product's"), std::string::npos) << log;
   EXPECT_EQ(FileBytes(ReportFile()),
             "{\"printer\": \"\", \"key\": \"image.fileformat\", \"outcome\": \"no product "
-            "printer\", \"lock\": \"held\", \"changed\": [], \"failures\": [\"asking the print "
-            "spooler about \\\"Plain Printer\\\" failed, error 1722\"]}\n");
+            "printer\", \"reason\": \"\", \"asked\": \"3\", \"stored\": \"\", \"lock\": "
+            "\"held\", \"changed\": [], \"failures\": [\"asking the print spooler about "
+            "\\\"Plain Printer\\\" failed, error 1722\"]}\n");
 }
 
 // The report is written through a temporary of the run's own, so runs at

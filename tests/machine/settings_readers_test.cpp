@@ -4,6 +4,7 @@
 // without harm.
 #include "store/settings_readers.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -228,7 +229,9 @@ const FileCase kFileCases[] = {
     {"decimals beyond float range and not numbers", u"advimage.ini", ReadAdvimageIni,
      "[scale]\r\nhorizontal=1e300\r\nvertical=-x\r\n",
      [](const SettingsRecord& r, const std::u16string&) {
-       EXPECT_TRUE(std::isinf(r.scale_horizontal) && r.scale_horizontal > 0);
+       // Held at the largest float, as the key's handler holds it: an
+       // infinity would be saved as "inf" and load as 0.
+       EXPECT_EQ(r.scale_horizontal, FLT_MAX);
        EXPECT_EQ(r.scale_vertical, 0.0f);
      }},
     // event.ini and message.ini

@@ -109,7 +109,7 @@ TEST_F(UtilFiles, CreateUnicodeFileThatFailsLeavesNoFile) {
                         };
                       },
                       +[] {
-                        emu::g_host.rename = [](const char*, const char*) {
+                        emu::g_host.rename = [](const char*, const char*, unsigned int) {
                           errno = EIO;
                           return -1;
                         };

@@ -69,7 +69,7 @@ TEST(ReportJson, LockStandings) {
   for (const auto& c : cases) {
     report->lock = c.standing;
     report->lockError = c.error;
-    EXPECT_NE(Json(*report).find(std::string("\"outcome\": \"unchanged\", \"lock\": \"") + c.name +
+    EXPECT_NE(Json(*report).find(std::string("\"stored\": \"\", \"lock\": \"") + c.name +
                                  "\", \"changed\""),
               std::string::npos)
         << c.name;

@@ -83,7 +83,9 @@ struct HostCalls {
   ssize_t (*read)(int fd, void* buffer, size_t count);
   ssize_t (*write)(int fd, const void* buffer, size_t count);
   int (*close)(int fd);
-  int (*rename)(const char* from, const char* to);
+  // flags: 0, or RENAME_NOREPLACE for a move that must not replace its
+  // target (refused in one step when the name was taken meanwhile).
+  int (*rename)(const char* from, const char* to, unsigned int flags);
   int (*unlink)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
   int (*fsync)(int fd);
@@ -108,7 +110,7 @@ constexpr uint32_t kShareWrite = 2;
 constexpr uint32_t kShareDelete = 4;
 constexpr uint32_t kShareAll = kShareRead | kShareWrite | kShareDelete;
 constexpr uint32_t kDeleteAccess = 0x00010000u;  // DELETE
-constexpr uint32_t kErrorSharingViolation = 32;
+using plat::kErrorSharingViolation;
 // The sharing bits of a CreateFileW access mask.
 uint32_t SharingAccessOf(uint32_t desiredAccess);
 // Records, on a descriptor open for reading, what its handle does and lets

@@ -8,6 +8,7 @@
 // (sharing.cpp); the calls that open a file without a handle of their own
 // (copy, move, delete) are refused by them as Wine refuses them.
 #include <fcntl.h>
+#include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,10 +73,10 @@ OpenFile* FromHandle(plat::Handle handle) {
 void SyncFolderOf(const std::string& hostPath) {
   const size_t slash = hostPath.find_last_of('/');
   const std::string folder = slash == 0 ? "/" : hostPath.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = g_host.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
   g_host.fsync(fd);
-  close(fd);
+  g_host.close(fd);
 }
 
 plat::Handle NewHandle(const OpenFile& file) {
@@ -234,6 +235,25 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
   return true;
 }
 
+namespace emu {
+namespace {
+
+// A move that must not replace its target is refused in the same step when
+// the name was taken since it was looked up (runs at once making the same
+// file: one wins, none overwrites another's). A host file system without
+// that kind of rename (EINVAL) gets a plain one.
+int MoveHostFile(const std::string& source, const std::string& target, bool replace) {
+  const unsigned int flags = replace || source == target ? 0 : RENAME_NOREPLACE;
+  const int moved = g_host.rename(source.c_str(), target.c_str(), flags);
+  if (moved != 0 && errno == EINVAL && flags != 0) {
+    return g_host.rename(source.c_str(), target.c_str(), 0);
+  }
+  return moved;
+}
+
+}  // namespace
+}  // namespace emu
+
 bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
   std::string source, target;
   struct stat sourceInfo {
@@ -254,9 +274,10 @@ bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags)
       !emu::SharingAllows(target, emu::kShareDelete, emu::kShareAll)) {
     return Fail(kErrorAccessDenied);
   }
-  const int moved = emu::g_host.rename(source.c_str(), target.c_str());
+  const int moved = emu::MoveHostFile(source, target, (flags & kMoveFileReplaceExisting) != 0);
   emu::NoteTreeChanged();
   if (moved != 0) {
+    if (errno == EEXIST) return Fail(kErrorAlreadyExists);
     if (errno == EXDEV) return Fail(emu::kErrorNotSameDevice);
     if (errno == EINVAL) return Fail(kErrorAccessDenied);  // a folder into itself
     return FailFromErrno(target);
@@ -324,7 +345,7 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
     return kInvalidHandle;
   }
   if (truncates && exists) {
-    const int cut = ftruncate(file.fd, 0);
+    const int cut = emu::g_host.ftruncate(file.fd, 0);
     const int cutError = errno;
     emu::NoteContentChanged(host);
     if (cut != 0) {

@@ -2,6 +2,7 @@
 // to inject faults, whole-file read and atomic write over that table, UTF-8
 // conversion of names and texts, and errno to Win32 error mapping.
 #include <fcntl.h>
+#include <stdio.h>  // renameat2, RENAME_NOREPLACE
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,11 @@ constexpr uint32_t kErrorDiskFull = 112;
 constexpr uint32_t kErrorDirNotEmpty = 145;
 
 int HostOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int HostRename(const char* from, const char* to, unsigned int flags) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
 
-const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close,     ::rename, ::unlink,
+const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close,     HostRename, ::unlink,
                              ::mkdir,  ::fsync, ::chmod, ::ftruncate, ::lstat};
 
 std::atomic<unsigned> g_tempCounter{0};
@@ -157,7 +161,7 @@ bool WriteWholeFile(const std::string& hostPath, const std::string& bytes) {
     ok = false;
     error = errno;
   }
-  if (ok && g_host.rename(temp.c_str(), hostPath.c_str()) != 0) {
+  if (ok && g_host.rename(temp.c_str(), hostPath.c_str(), 0) != 0) {
     ok = false;
     error = errno;
   }

@@ -111,21 +111,21 @@ bool Refused(const char16_t* name) {
 // only the files that user made. A folder made before by a run that did not
 // own it keeps its mode.
 void MakeSharedFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0777) == 0) chmod(folder.c_str(), 01777);
+  if (g_host.mkdir(folder.c_str(), 0777) == 0) g_host.chmod(folder.c_str(), 01777);
 }
 
 int OpenLockFile(const std::string& encodedName) {
   const std::string system = Root() + "/system";
   const std::string folder = system + "/mutexes";
-  mkdir(Root().c_str(), 0777);
-  mkdir(system.c_str(), 0777);
+  g_host.mkdir(Root().c_str(), 0777);
+  g_host.mkdir(system.c_str(), 0777);
   MakeSharedFolder(folder);
   const std::string path = folder + "/" + encodedName;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = g_host.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    fchmod(fd, 0666);
+    g_host.chmod(path.c_str(), 0666);  // whatever the umask
   } else if (errno == EEXIST) {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fd = g_host.open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
   }
   if (fd < 0) SetErrorFromErrno(errno, path);
   return fd;
@@ -196,7 +196,7 @@ bool CloseSyncHandle(plat::Handle handle) {
   if (--object->handles > 0) return true;
   // Closing the last handle while owning leaves byte 0 at '1': the next
   // owner finds the mutex abandoned, as after the owning thread's end.
-  close(object->fd);
+  g_host.close(object->fd);
   std::erase(g_objects, object);
   delete object;
   return true;
