@@ -221,8 +221,10 @@ void ReadBody(EmailRecord* record, const char16_t* path, uint32_t size, bool roo
   if (size == 0) return;
   unsigned char* raw = reinterpret_cast<unsigned char*>(record + 1);
   uint32_t delivered = 0;
-  if (!ReadFileBytes(path, raw, size, &delivered) || delivered != size) {
+  const bool opened = ReadFileBytes(path, raw, size, &delivered);
+  if (!opened || delivered != size) {
     record->bodyUnreadable = true;
+    record->bodyReadError = opened ? 0 : plat::GetLastError();
     return;
   }
   std::memset(raw + size, 0, 4);
@@ -253,8 +255,11 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError)
   GetPrinterFilePath(printerName, kEmailFile, iniPath);
   GetPrinterFilePath(printerName, kBodyFile, bodyPath);
   const bool bodyThere = FileExists(bodyPath);
+  uint32_t size = 0;
   uint32_t sizeHigh = 0;
-  const uint32_t size = bodyThere ? FileSizeOf(bodyPath, &sizeHigh) : 0;
+  uint32_t openError = 0;
+  // A message file held by another program must not pass for an empty one.
+  const bool opened = bodyThere && OpenedFileSize(bodyPath, &size, &sizeHigh, &openError);
   // A file of 4 GB or more is never read: a part of it handed on would
   // replace the whole.
   const bool readable = sizeHigh == 0;
@@ -267,7 +272,11 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError)
     return nullptr;
   }
   auto* record = new (block) EmailRecord{};
-  if (bodyThere && readable) ReadBody(record, bodyPath, size, converted);
+  if (bodyThere && !opened) {
+    record->bodyUnreadable = true;
+    record->bodyReadError = openError;
+  }
+  if (opened && readable) ReadBody(record, bodyPath, size, converted);
   SetDefaults(record);
   ReadGuard guard;
   const FileRead state = OpenReadGuard(iniPath, &guard);
@@ -373,6 +382,7 @@ void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, Em
   if (record->bodyUnreadable) {
     TextBuffer bodyPath;
     GetPrinterFilePath(run.printerName, kBodyFile, bodyPath);
+    ReportUnreadFile(&run.report, bodyPath, record->bodyReadError);
     ReportLine(&run.report, u"left %s alone: it could not be read", bodyPath);
   } else {
     WatchPrinterFile(run, kBodyFile);

@@ -56,6 +56,8 @@ struct EmailRecord {
   bool bodyFileIsUtf16Le;
   // emailbody.txt is there but could not be read whole: it is left alone.
   bool bodyUnreadable;
+  // Why, as the failed call left it (0 when the file changed size while read).
+  uint32_t bodyReadError;
 };
 
 // Takes the record's block (sized for the body as well) and fills it from

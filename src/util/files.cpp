@@ -193,14 +193,27 @@ bool OwnTemporaryPathBeside(const char16_t* path, char16_t* temporary) {
 }
 
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high) {
-  if (high != nullptr) *high = 0;
-  if (path == nullptr || path[0] == 0) return 0;
+  uint32_t low = 0;
+  uint32_t ignored = 0;
+  uint32_t error = 0;
+  OpenedFileSize(path, &low, high != nullptr ? high : &ignored, &error);
+  return low;
+}
+
+bool OpenedFileSize(const char16_t* path, uint32_t* low, uint32_t* high, uint32_t* error) {
+  *low = 0;
+  *high = 0;
+  *error = 0;
+  if (path == nullptr || path[0] == 0) return false;
   plat::Handle file = plat::CreateFileW(path, plat::kGenericRead, plat::kFileShareRead,
                                         plat::kOpenExisting, plat::kFileAttributeNormal);
-  if (file == plat::kInvalidHandle) return 0;
-  const uint32_t size = plat::GetFileSize(file, high);
+  if (file == plat::kInvalidHandle) {
+    *error = plat::GetLastError();
+    return false;
+  }
+  *low = plat::GetFileSize(file, high);
   plat::CloseHandle(file);
-  return size;
+  return true;
 }
 
 // True once the file was opened, however many bytes the read delivered.

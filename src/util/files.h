@@ -25,6 +25,9 @@ bool CreateUnicodeFile(const char16_t* path);
 // Low 32 bits of the size, 0 when the file cannot be opened; the high 32
 // bits into *high when given (0 when it cannot be opened).
 uint32_t FileSizeOf(const char16_t* path, uint32_t* high = nullptr);
+// The size (low and high 32 bits) of a file that could be opened for reading;
+// false, with the error in *error, when it could not.
+bool OpenedFileSize(const char16_t* path, uint32_t* low, uint32_t* high, uint32_t* error);
 // One read of up to count bytes; true once the file was opened, however many
 // bytes arrived (their number into *delivered when given).
 bool ReadFileBytes(const char16_t* path, void* buffer, uint32_t count,

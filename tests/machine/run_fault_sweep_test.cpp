@@ -112,8 +112,12 @@ int SweepLstat(const char* path, struct stat* info) {
 }
 
 void InstallSweepHost() {
-  emu::g_host = {SweepOpen,  SweepRead,  SweepWrite,     SweepClose, SweepRename, SweepUnlink,
-                 SweepMkdir, SweepFsync, SweepChmod, SweepFtruncate, SweepLstat};
+  emu::RestoreHostCalls();  // the locks of mutexes and sharing modes stay real
+  emu::HostCalls& host = emu::g_host;
+  host.open = SweepOpen, host.read = SweepRead, host.write = SweepWrite, host.close = SweepClose;
+  host.rename = SweepRename, host.unlink = SweepUnlink, host.mkdir = SweepMkdir;
+  host.fsync = SweepFsync, host.chmod = SweepChmod, host.ftruncate = SweepFtruncate;
+  host.lstat = SweepLstat;
 }
 
 // Runs the tool in a child process as the tool's own process would run it;

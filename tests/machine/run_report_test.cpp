@@ -181,3 +181,63 @@ TEST_F(RunReportFile, RefusedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another program holds the message file sharing nothing while an e-mail key
+// is set: the key reaches email.ini, the message file keeps its bytes, and
+// the report names the file it could not read instead of passing it as empty.
+TEST_F(RunReportFile, AHeldMessageFileIsNamedAsUnread) {
+  ASSERT_EQ(Run(u"email.body=User body"), 0);
+  const std::u16string body = PrinterFile(u"emailbody.txt");
+  const std::string before = Read(body);
+  plat::Handle held = plat::CreateFileW(body.c_str(), plat::kGenericRead, plat::kFileShareNone,
+                                        plat::kOpenExisting, plat::kFileAttributeNormal);
+  ASSERT_NE(held, plat::kInvalidHandle);
+  EXPECT_EQ(Run(u"email.port=587"), 0);
+  plat::CloseHandle(held);
+
+  EXPECT_EQ(Read(body), before);
+  const std::string report = Report();
+  EXPECT_NE(report.find("\"outcome\": \"failed\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"reading C:\\\\"), std::string::npos) << report;
+  EXPECT_NE(report.find("emailbody.txt failed, error "), std::string::npos) << report;
+  EXPECT_NE(report.find("email.ini"), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// The host path another writer appends to the moment a mutex is let go
+// (its state byte written back to '0'); cleared once it has.
+std::string g_lateWriterPath;
+
+ssize_t ReleaseThenWriteLate(int fd, const void* buffer, size_t count, off_t offset) {
+  const ssize_t written = ::pwrite(fd, buffer, count, offset);
+  const bool release = count == 1 && offset == 0 && *static_cast<const char*>(buffer) == '0';
+  if (release && !g_lateWriterPath.empty()) {
+    std::ofstream(g_lateWriterPath, std::ios::binary | std::ios::app) << "[other]\r\nwriter=late\r\n";
+    g_lateWriterPath.clear();
+  }
+  return written;
+}
+
+// Another run that writes a file as soon as this one lets go of the run lock
+// made that change, not this run: the files are compared under the lock.
+TEST_F(RunReportFile, AWriteAfterTheLockIsLetGoIsNotThisRunsChange) {
+  ASSERT_EQ(Run(u"image.qfactor=90"), 0);
+  const std::u16string image = PrinterFile(u"image.ini");
+  const std::string before = Read(image);
+  g_lateWriterPath = HostPath(image);
+  emu::g_host.pwrite = ReleaseThenWriteLate;
+  EXPECT_EQ(Run(u"image.qfactor=90"), 0);
+  emu::RestoreHostCalls();
+  ASSERT_TRUE(g_lateWriterPath.empty()) << "the run lock was never let go";
+  ASSERT_NE(Read(image), before) << "the late write did not land";
+  const std::string report = Report();
+  EXPECT_NE(report.find("\"outcome\": \"unchanged\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"changed\": []"), std::string::npos) << report;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <fcntl.h>  // struct flock
 
 #include <cstdint>
 #include <string>
@@ -92,9 +93,20 @@ struct HostCalls {
   int (*chmod)(const char* path, mode_t mode);
   int (*ftruncate)(int fd, off_t length);
   int (*lstat)(const char* path, struct stat* info);  // through CachedLstat
+  // The emulated mutexes and sharing modes: a byte-range lock (F_OFD_SETLK,
+  // F_OFD_GETLK) and the mutex's state byte.
+  int (*lockRange)(int fd, int command, struct flock* range);
+  ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
 };
 extern HostCalls g_host;
 void RestoreHostCalls();
+
+// The standard handles (console.cpp): the host descriptor a handle from
+// GetStdHandle stands for (0, 1, 2), or -1 for any other handle.
+int StandardDescriptor(plat::Handle handle);
+bool ReadStandard(plat::Handle handle, void* buffer, uint32_t count, uint32_t* read);
+bool WriteStandard(plat::Handle handle, const void* buffer, uint32_t count, uint32_t* written);
 
 // Whole-file helpers over g_host. WriteWholeFile writes a temporary file in
 // the same folder and renames it over the target, so a failure leaves the

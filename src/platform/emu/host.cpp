@@ -25,8 +25,11 @@ int HostRename(const char* from, const char* to, unsigned int flags) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
-const HostCalls kRealHost = {HostOpen, ::read,  ::write, ::close,     HostRename, ::unlink,
-                             ::mkdir,  ::fsync, ::chmod, ::ftruncate, ::lstat};
+int HostLockRange(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
+
+const HostCalls kRealHost = {HostOpen,  ::read,   ::write, ::close,     HostRename,
+                             ::unlink,  ::mkdir,  ::fsync, ::chmod,     ::ftruncate,
+                             ::lstat,   HostLockRange, ::pread, ::pwrite};
 
 std::atomic<unsigned> g_tempCounter{0};
 

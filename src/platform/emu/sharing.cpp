@@ -37,7 +37,7 @@ struct flock ByteRange(short type, off_t offset, off_t length) {
 
 bool TakeShared(int fd, off_t offset) {
   struct flock lock = ByteRange(F_RDLCK, offset, 1);
-  while (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+  while (g_host.lockRange(fd, F_OFD_SETLK, &lock) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
@@ -58,7 +58,7 @@ bool InTheWay(int fd, uint32_t access, uint32_t share) {
     off_t end = first;
     while ((bytes >> end & 1u) != 0) ++end;
     struct flock probe = ByteRange(F_WRLCK, kClaimBase + first, end - first);
-    if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+    if (g_host.lockRange(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
     first = end;
   }
   return false;

@@ -84,7 +84,7 @@ bool SetRangeLock(int fd, short type, off_t start, bool* conflict) {
   range.l_start = start;
   range.l_len = 1;
   *conflict = false;
-  if (fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+  if (g_host.lockRange(fd, F_OFD_SETLK, &range) == 0) return true;
   *conflict = errno == EAGAIN || errno == EACCES;
   return false;
 }
@@ -97,7 +97,7 @@ bool OthersHoldPresence(int fd) {
   range.l_whence = SEEK_SET;
   range.l_start = 1;
   range.l_len = 1;
-  return fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+  return g_host.lockRange(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 bool Refused(const char16_t* name) {
@@ -174,9 +174,9 @@ Take TryTake(MutexObject* object) {
   bool conflict = false;
   if (!SetRangeLock(object->fd, F_WRLCK, 0, &conflict)) return conflict ? Take::Busy : Take::Failed;
   char state = '0';
-  const bool abandoned = pread(object->fd, &state, 1, 0) == 1 && state == '1';
+  const bool abandoned = emu::g_host.pread(object->fd, &state, 1, 0) == 1 && state == '1';
   const char owned = '1';
-  if (pwrite(object->fd, &owned, 1, 0) != 1) {
+  if (emu::g_host.pwrite(object->fd, &owned, 1, 0) != 1) {
     SetRangeLock(object->fd, F_UNLCK, 0, &conflict);
     return Take::Failed;
   }
@@ -272,7 +272,7 @@ bool plat::ReleaseMutex(Handle mutex) {
   }
   if (--object->takes > 0) return true;
   const char released = '0';
-  if (pwrite(object->fd, &released, 1, 0) != 1) {
+  if (emu::g_host.pwrite(object->fd, &released, 1, 0) != 1) {
     // Left at '1': the next owner is told the mutex was abandoned.
   }
   bool conflict = false;
