@@ -42,4 +42,13 @@ void HandleSaveFolder(Run& run, int32_t, const char16_t* value) {
   InsertRecentValue(run.settings.save_folder, std::size(run.settings.save_folder), folder);
 }
 
+KeyRead ReadFileFormat(KeyReading& reading, int32_t, char16_t* value, size_t capacity) {
+  return ReadRecordValue(reading, FileCodeStoredOtherwise, value, capacity);
+}
+
+KeyRead ReadSaveFolder(KeyReading& reading, int32_t, char16_t* value, size_t capacity) {
+  return ReadRecordValue(reading, TextStoredOtherwise<&SettingsRecord::save_folder>, value,
+                         capacity);
+}
+
 void HandleCopyIni(Run& run, int32_t, const char16_t*) { run.save = false; }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "cfg/key_reading.h"
 #include "store/run_record.h"
 #include "store/settings_record.h"
 #include "util/numbers.h"
@@ -95,5 +96,8 @@ void HandleFileFormat(Run& run, int32_t instance, const char16_t* value);
 // the form the load gives it: with a trailing backslash, or the documents
 // folder for a lone backslash (an empty value changes nothing).
 void HandleSaveFolder(Run& run, int32_t instance, const char16_t* value);
+// Their values read back: the file code, and the current save folder.
+KeyRead ReadFileFormat(KeyReading& reading, int32_t instance, char16_t* value, size_t capacity);
+KeyRead ReadSaveFolder(KeyReading& reading, int32_t instance, char16_t* value, size_t capacity);
 // copy.ini: the value is ignored; the run does not save the settings record.
 void HandleCopyIni(Run& run, int32_t instance, const char16_t* value);

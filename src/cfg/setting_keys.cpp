@@ -30,24 +30,25 @@ constexpr int32_t kHighestNumber = 10;  // numbered keys run from 1 to 10
 
 using R = SettingsRecord;
 
-// Conversion kinds, one handler maker each (field_handlers.h).
+// Conversion kinds, one handler maker each (field_handlers.h); the value is
+// read back from the field as the report names it stored.
 template <auto F>
-constexpr SettingHandler Int = SetInteger<F>;
+constexpr SettingAccess Int = {SetInteger<F>, ReadRecord<NumberStoredOtherwise<F>>};
 template <auto F>
-constexpr SettingHandler Byte = SetLowByte<F>;
+constexpr SettingAccess Byte = {SetLowByte<F>, ReadRecord<NumberStoredOtherwise<F>>};
 template <auto F>
-constexpr SettingHandler Text = SetText<F>;
+constexpr SettingAccess Text = {SetText<F>, ReadRecord<TextStoredOtherwise<F>>};
 template <auto F>
-constexpr SettingHandler Decimal = SetDecimal<F>;
+constexpr SettingAccess Decimal = {SetDecimal<F>, ReadRecord<DecimalStoredOtherwise<F>>};
 template <auto F>
-constexpr SettingHandler Recent = SetRecentValue<F>;
+constexpr SettingAccess Recent = {SetRecentValue<F>, ReadRecord<TextStoredOtherwise<F>>};
 
 // E-mail keys: load the e-mail record, change one field, write it at once.
 using E = EmailRecord;
 template <auto F>
-constexpr SettingHandler EmailInt = SetEmailInteger<F>;
+constexpr SettingAccess EmailInt = {SetEmailInteger<F>, nullptr};
 template <auto F>
-constexpr SettingHandler EmailText = SetEmailText<F>;
+constexpr SettingAccess EmailText = {SetEmailText<F>, nullptr};
 
 // Every key a command line may assign, in matching order: the first row whose
 // key or second name equals the key (without regard to case) wins.
@@ -60,22 +61,22 @@ constexpr SettingKey kSettingKeys[] = {
     {u"printer.9.dmOrientation", u"", HandleUserOrientation},
     {u"printer.8.dmColor", u"", HandlePrinterWideColor},
     {u"printer.8.dmOrientation", u"", HandlePrinterWideOrientation},
-    {u"save.folder", u"", HandleSaveFolder},
+    {u"save.folder", u"", HandleSaveFolder, ReadSaveFolder},
     {u"save.basefilename", u"", Recent<&R::save_basefilename>},
     {u"save.filenameindex", u"", Int<&R::save_filenameindex>},
     {u"save.filexistact", u"", Int<&R::save_filexistact>},
     {u"save.popupdialog", u"", Int<&R::save_popupdialog>},
-    {u"image.fileformat", u"", HandleFileFormat},
+    {u"image.fileformat", u"", HandleFileFormat, ReadFileFormat},
     {u"image.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"image.compression", u"", Byte<&R::image_compression>},
     {u"image.color2bwthreshold", u"", Byte<&R::image_color2bwthreshold>},
-    {u"bmp.fileformat", u"", HandleFileFormat},
+    {u"bmp.fileformat", u"", HandleFileFormat, ReadFileFormat},
     {u"bmp.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"bmp.compression", u"", Byte<&R::image_compression>},
-    {u"tiff.fileformat", u"", HandleFileFormat},
+    {u"tiff.fileformat", u"", HandleFileFormat, ReadFileFormat},
     {u"tiff.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"tiff.compression", u"", Byte<&R::image_compression>},
-    {u"jpeg.fileformat", u"", HandleFileFormat},
+    {u"jpeg.fileformat", u"", HandleFileFormat, ReadFileFormat},
     {u"jpeg.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"jpeg.compression", u"", Byte<&R::image_compression>},
     {u"image.pagetype", u"", Byte<&R::image_pagetype>},
@@ -142,7 +143,7 @@ constexpr SettingKey kSettingKeys[] = {
     {u"trim.top", u"", Int<&R::trim_top>},
     {u"trim.bottom", u"", Int<&R::trim_bottom>},
     {u"invert.enable", u"", Int<&R::invert_enable>},
-    {u"copy.ini", u"", HandleCopyIni},
+    {u"copy.ini", u"", HandleCopyIni, ReadNoValue},
     {u"rotate.enable", u"", Int<&R::rotate_enable>},
     {u"rotate.angle", u"", Int<&R::rotate_angle>},
     {u"flip.enable", u"", Int<&R::flip_enable>},

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cfg/key_reading.h"
+
 struct Run;
 
 // Carries out one assignment. instance is 0 to 9 for a numbered row (the
@@ -12,10 +14,23 @@ struct Run;
 // characters without blanks at either end.
 using SettingHandler = void (*)(Run& run, int32_t instance, const char16_t* value);
 
+// What a key does and where its value is read back from.
+struct SettingAccess {
+  SettingHandler handler;
+  SettingReader reader;
+};
+
 struct SettingKey {
   const char16_t* key;    // "section.key"; a numbered row holds "%d" once
   const char16_t* alias;  // second name, or empty
   SettingHandler handler;
+  SettingReader reader;  // every row of the table has one
+
+  constexpr SettingKey(const char16_t* rowKey, const char16_t* rowAlias, SettingAccess access)
+      : key(rowKey), alias(rowAlias), handler(access.handler), reader(access.reader) {}
+  constexpr SettingKey(const char16_t* rowKey, const char16_t* rowAlias, SettingHandler rowHandler,
+                       SettingReader rowReader = nullptr)
+      : key(rowKey), alias(rowAlias), handler(rowHandler), reader(rowReader) {}
 };
 
 // Instance 0..9 when key equals rowKey with "%d" replaced by 1..10 (no

@@ -112,6 +112,18 @@ bool FlushFileBuffers(Handle file);
 uint32_t GetFileSize(Handle file, uint32_t* high);
 bool CloseHandle(Handle file);
 
+// ---- standard handles and the console ------------------------------------
+constexpr uint32_t kStdInputHandle = static_cast<uint32_t>(-10);
+constexpr uint32_t kStdOutputHandle = static_cast<uint32_t>(-11);
+constexpr uint32_t kStdErrorHandle = static_cast<uint32_t>(-12);
+
+// The process's standard input, output or error; ReadFile and WriteFile
+// take it. kInvalidHandle, or nullptr when the process has none.
+Handle GetStdHandle(uint32_t which);
+// True when the handle is a console, whose text goes through WriteConsoleW.
+bool GetConsoleMode(Handle handle, uint32_t* mode);
+bool WriteConsoleW(Handle console, const char16_t* text, uint32_t count, uint32_t* written);
+
 // ---- shell folders and path functions ------------------------------------
 constexpr int kCsidlPersonal = 0x0005;       // the user's documents
 constexpr int kCsidlAppData = 0x001a;        // per-user application data (roaming)

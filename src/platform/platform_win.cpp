@@ -282,6 +282,26 @@ bool plat::WriteFile(Handle file, const void* buffer, uint32_t count, uint32_t* 
   return ok;
 }
 
+static_assert(plat::kStdInputHandle == STD_INPUT_HANDLE);
+static_assert(plat::kStdOutputHandle == STD_OUTPUT_HANDLE);
+static_assert(plat::kStdErrorHandle == STD_ERROR_HANDLE);
+
+plat::Handle plat::GetStdHandle(uint32_t which) { return ::GetStdHandle(which); }
+
+bool plat::GetConsoleMode(Handle handle, uint32_t* mode) {
+  DWORD value = 0;
+  const bool ok = ::GetConsoleMode(handle, &value) != FALSE;
+  if (mode != nullptr) *mode = value;
+  return ok;
+}
+
+bool plat::WriteConsoleW(Handle console, const char16_t* text, uint32_t count, uint32_t* written) {
+  DWORD done = 0;
+  const bool ok = ::WriteConsoleW(console, W(text), count, &done, nullptr) != FALSE;
+  if (written != nullptr) *written = done;
+  return ok;
+}
+
 bool plat::SetFilePointerEx(Handle file, int64_t distance, int64_t* newPosition, uint32_t method) {
   LARGE_INTEGER move;
   move.QuadPart = distance;

@@ -362,6 +362,7 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
 
 bool plat::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* read) {
   if (read != nullptr) *read = 0;
+  if (emu::StandardDescriptor(handle) >= 0) return emu::ReadStandard(handle, buffer, count, read);
   emu::OpenFile* file = emu::FromHandle(handle);
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   if (!file->canRead) return Fail(kErrorAccessDenied);
@@ -379,6 +380,9 @@ bool plat::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* read)
 
 bool plat::WriteFile(Handle handle, const void* buffer, uint32_t count, uint32_t* written) {
   if (written != nullptr) *written = 0;
+  if (emu::StandardDescriptor(handle) >= 0) {
+    return emu::WriteStandard(handle, buffer, count, written);
+  }
   emu::OpenFile* file = emu::FromHandle(handle);
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   if (!file->canWrite) return Fail(kErrorAccessDenied);

@@ -1,0 +1,80 @@
+// The process's standard handles on the emulated machine: the host's
+// descriptors 0, 1 and 2. The emulated machine has no console, so text goes
+// to them as bytes, as to a pipe or a file on Windows.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/emu/emu.h"
+#include "platform/platform.h"
+
+namespace emu {
+namespace {
+
+// Far from the file and mutex handles' ranges, one a descriptor.
+constexpr uintptr_t kStandardBase = 0x4F5A0000u;
+
+}  // namespace
+
+int StandardDescriptor(plat::Handle handle) {
+  const auto value = reinterpret_cast<uintptr_t>(handle);
+  if (value < kStandardBase || value > kStandardBase + 2) return -1;
+  return static_cast<int>(value - kStandardBase);
+}
+
+bool ReadStandard(plat::Handle handle, void* buffer, uint32_t count, uint32_t* read) {
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        g_host.read(StandardDescriptor(handle), static_cast<char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetErrorFromErrno(errno, "");
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  if (read != nullptr) *read = done;
+  return true;
+}
+
+bool WriteStandard(plat::Handle handle, const void* buffer, uint32_t count, uint32_t* written) {
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = g_host.write(StandardDescriptor(handle),
+                                   static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      SetErrorFromErrno(n == 0 ? ENOSPC : errno, "");
+      if (written != nullptr) *written = done;
+      return false;
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  if (written != nullptr) *written = done;
+  return true;
+}
+
+}  // namespace emu
+
+plat::Handle plat::GetStdHandle(uint32_t which) {
+  if (which != kStdInputHandle && which != kStdOutputHandle && which != kStdErrorHandle) {
+    emu::SetLastError(kErrorInvalidHandle);
+    return kInvalidHandle;
+  }
+  const uintptr_t descriptor = static_cast<uint32_t>(-10) - which;  // 0, 1, 2
+  return reinterpret_cast<Handle>(emu::kStandardBase + descriptor);
+}
+
+bool plat::GetConsoleMode(Handle, uint32_t* mode) {
+  if (mode != nullptr) *mode = 0;
+  emu::SetLastError(kErrorInvalidHandle);
+  return false;
+}
+
+bool plat::WriteConsoleW(Handle, const char16_t*, uint32_t, uint32_t* written) {
+  if (written != nullptr) *written = 0;
+  emu::SetLastError(kErrorInvalidHandle);
+  return false;
+}
