@@ -18,6 +18,7 @@ enum class KeyRead : uint8_t {
   kAction,      // the key does something instead of holding a value (copy.ini)
   kUnreadable,  // a file the value lives in is there but could not be read
   kSecret,      // never shown: the buffer says only whether one is set
+  kAbsent,      // the numbered instance does not exist (no such watermark)
   kNoMemory,
 };
 
@@ -25,7 +26,7 @@ struct KeyReading {
   const char16_t* printerName = nullptr;
   // Loaded on first use; the tried flags keep a failed load from repeating.
   SettingsRecord* settings = nullptr;
-  UnreadableFiles unreadable;
+  UnreadableFiles unreadable = {};
   bool settingsTried = false;
   EmailRecord* email = nullptr;
   uint32_t emailError = 0;

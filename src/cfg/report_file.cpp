@@ -8,98 +8,26 @@
 
 #include "platform/platform.h"
 #include "util/files.h"
+#include "util/json_text.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-struct JsonOutput {
-  char* bytes;
-  size_t capacity;
-  size_t length;
-  bool overflow;
-};
-
-void PutByte(JsonOutput* out, char byte) {
-  if (out->length < out->capacity) {
-    out->bytes[out->length++] = byte;
-  } else {
-    out->overflow = true;
-  }
-}
-
-void PutAscii(JsonOutput* out, const char* text) {
-  for (; *text != 0; ++text) PutByte(out, *text);
-}
-
-void PutUtf8(JsonOutput* out, char32_t c) {
-  if (c < 0x80) {
-    PutByte(out, static_cast<char>(c));
-  } else if (c < 0x800) {
-    PutByte(out, static_cast<char>(0xC0 | (c >> 6)));
-    PutByte(out, static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    PutByte(out, static_cast<char>(0xE0 | (c >> 12)));
-    PutByte(out, static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    PutByte(out, static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    PutByte(out, static_cast<char>(0xF0 | (c >> 18)));
-    PutByte(out, static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    PutByte(out, static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    PutByte(out, static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-void PutEscaped(JsonOutput* out, char32_t c) {
-  constexpr char kHex[] = "0123456789abcdef";
-  switch (c) {
-    case u'"': PutAscii(out, "\\\""); return;
-    case u'\\': PutAscii(out, "\\\\"); return;
-    case u'\n': PutAscii(out, "\\n"); return;
-    case u'\r': PutAscii(out, "\\r"); return;
-    case u'\t': PutAscii(out, "\\t"); return;
-    default: break;
-  }
-  if (c >= 0x20) {
-    PutUtf8(out, c);
-    return;
-  }
-  PutAscii(out, "\\u00");
-  PutByte(out, kHex[c >> 4]);
-  PutByte(out, kHex[c & 0xF]);
-}
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// A surrogate without its partner cannot be UTF-8 and becomes U+FFFD.
-void PutString(JsonOutput* out, const char16_t* text) {
-  PutByte(out, '"');
-  for (size_t i = 0; i < kTextCapacity && text[i] != 0; ++i) {
-    const char16_t c = text[i];
-    if (IsHighSurrogate(c) && i + 1 < kTextCapacity && IsLowSurrogate(text[i + 1])) {
-      PutEscaped(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-      PutEscaped(out, kReplacement);
-    } else {
-      PutEscaped(out, c);
-    }
-  }
-  PutByte(out, '"');
-}
+void PutAscii(JsonOutput* out, const char* text) { PutJsonAscii(out, text); }
+void PutString(JsonOutput* out, const char16_t* text) { PutJsonString(out, text, kTextCapacity); }
 
 void PutList(JsonOutput* out, const TextBuffer* items, size_t count) {
-  PutByte(out, '[');
+  PutJsonByte(out, '[');
   for (size_t i = 0; i < count; ++i) {
     if (i != 0) PutAscii(out, ", ");
     PutString(out, items[i]);
   }
-  PutByte(out, ']');
+  PutJsonByte(out, ']');
 }
 
-const char16_t* OutcomeName(RunOutcome outcome) {
+}  // namespace
+
+const char16_t* RunOutcomeName(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kChanged: return u"changed";
     case RunOutcome::kUnchanged: return u"unchanged";
@@ -110,6 +38,8 @@ const char16_t* OutcomeName(RunOutcome outcome) {
   }
   return u"unchanged";
 }
+
+namespace {
 
 // "unavailable" carries the error that left the run without a lock.
 void PutLockStanding(JsonOutput* out, const RunReport& report) {
@@ -148,7 +78,7 @@ size_t FormatReportJson(const RunReport& report, char* bytes, size_t capacity) {
   PutAscii(&out, ", \"key\": ");
   PutString(&out, report.key);
   PutAscii(&out, ", \"outcome\": ");
-  PutString(&out, OutcomeName(report.outcome));
+  PutString(&out, RunOutcomeName(report.outcome));
   PutAscii(&out, ", \"reason\": ");
   PutString(&out, report.refusal);
   PutAscii(&out, ", \"asked\": ");

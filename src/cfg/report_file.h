@@ -12,6 +12,8 @@ constexpr const char16_t* kReportVariable = u"OVRIXCFG_REPORT";
 // UTF-16 units each, 6 bytes a unit when escaped, and the member names.
 constexpr size_t kReportJsonCapacity = (6 + 2 * kReportedItems) * 6 * kTextCapacity + 1024;
 
+// The outcome as the report names it: "changed", "unchanged", "failed"...
+const char16_t* RunOutcomeName(RunOutcome outcome);
 // The report file's path into out (kTextCapacity); false when the variable
 // is not set, is empty or does not fit. *length (optional) receives the
 // length of the variable's value, so a path too long can be named.

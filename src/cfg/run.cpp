@@ -102,25 +102,6 @@ void ReportStoredValue(Run& run, const char16_t* asked) {
   ReportStored(&run.report, asked, stored);
 }
 
-// Load, one handler, and a save unless the handler declined it; files the
-// load could not read are left as they are by the save. Files the load
-// seeds or creates are this run's changes too.
-void ApplyAssignment(Run& run, const CommandRequest& request) {
-  ObserveSettingsFiles(run.printerName, &run.report);
-  LoadSettings(run.printerName, &run.settings, &run.unreadable);
-  run.save = true;
-  if (!DispatchSetting(run, request.key, request.value)) {
-    run.report.outcome = RunOutcome::kNoSuchSetting;
-    return;
-  }
-  if (!run.save) {
-    ReportLine(&run.report, u"settings record not saved: the key asks for no save");
-    return;
-  }
-  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
-  ReportStoredValue(run, request.value);
-}
-
 // The command's printer, then the chosen action.
 int RunRequest(Run& run, const CommandRequest& request, uint32_t spoolerWait) {
   CopyBounded(run.printerName, kTextCapacity, request.printerName);
@@ -136,7 +117,7 @@ int RunRequest(Run& run, const CommandRequest& request, uint32_t spoolerWait) {
   const bool chosen = ChoosePrinter(run, spoolerWait);
   if (chosen) {
     CopyBounded(run.report.printerUsed, kTextCapacity, run.printerName);
-    if (request.assignment) ApplyAssignment(run, request);
+    if (request.assignment) ApplyAssignment(run, request.key, request.value);
   }
   // Compared while the lock is held, so another run's write is not counted
   // as this run's change.
@@ -170,6 +151,25 @@ void FinishReport(RunReport* report, const char16_t* reportFile) {
 }  // namespace
 
 int RunTool() { return RunCommandLine(plat::GetCommandLineW()); }
+
+// Files the load could not read are left as they are by the save. Files
+// the load seeds or creates are this run's changes too.
+bool ApplyAssignment(Run& run, const char16_t* key, const char16_t* value) {
+  ObserveSettingsFiles(run.printerName, &run.report);
+  LoadSettings(run.printerName, &run.settings, &run.unreadable);
+  run.save = true;
+  if (!DispatchSetting(run, key, value)) {
+    run.report.outcome = RunOutcome::kNoSuchSetting;
+    return false;
+  }
+  if (!run.save) {
+    ReportLine(&run.report, u"settings record not saved: the key asks for no save");
+    return true;
+  }
+  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
+  ReportStoredValue(run, value);
+  return true;
+}
 
 // Failures inside the chosen action never change the exit code; only a
 // command line that asks for nothing, or the lack of a valid printer, does.

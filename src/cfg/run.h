@@ -13,3 +13,10 @@ int RunTool();
 // Runs the tool on the given Windows command line (program name first).
 int RunCommandLine(const char16_t* commandLine,
                    uint32_t spoolerWaitMilliseconds = kSpoolerWaitMilliseconds);
+
+struct Run;
+// One assignment on a printer already chosen, as a run applies it after its
+// printer check: load, the key's handler, and a save unless the handler
+// declined it; the run's report tells what it did. The caller holds the run
+// lock. False when the key matches no setting.
+bool ApplyAssignment(Run& run, const char16_t* key, const char16_t* value);

@@ -223,6 +223,8 @@ bool SameKey(const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
+bool IsNumberedKey(const char16_t* rowKey) { return rowKey != nullptr && HoldsPercent(rowKey); }
+
 // Tries the numbers in order, so the first (smallest) that fits wins.
 int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key) {
   if (rowKey == nullptr || key == nullptr || !HoldsPercent(rowKey)) return -1;

@@ -33,6 +33,8 @@ struct SettingKey {
       : key(rowKey), alias(rowAlias), handler(rowHandler), reader(rowReader) {}
 };
 
+// True for a numbered row's key, which holds "%d".
+bool IsNumberedKey(const char16_t* rowKey);
 // Instance 0..9 when key equals rowKey with "%d" replaced by 1..10 (no
 // leading zeros, lstrcmpiW); -1 when rowKey is not numbered or nothing fits.
 int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key);

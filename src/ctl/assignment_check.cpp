@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cfg/setting_keys.h"
+#include "util/text.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ bool CheckAssignmentKeys(AssignmentFile* file) {
     AssignmentFault fault = AssignmentFault::kNone;
     if (row < 0) {
       fault = AssignmentFault::kUnknownKey;
+    } else if (TextLength(line.value, kMaxAssignedValue + 1) > kMaxAssignedValue) {
+      // Cut, it would store something else than the file asks for.
+      fault = AssignmentFault::kValueTooLong;
     } else {
       bool& slot =
           seen[static_cast<size_t>(row) * kSlotsPerRow + static_cast<size_t>(instance + 1)];

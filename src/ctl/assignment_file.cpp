@@ -239,6 +239,7 @@ const char* AssignmentFaultText(AssignmentFault fault) {
       return "a line end unlike the file's first (LF or CR LF), or a lone CR";
     case AssignmentFault::kUnknownKey: return "the key matches no setting";
     case AssignmentFault::kDuplicateKey: return "the setting was given on an earlier line";
+    case AssignmentFault::kValueTooLong: return "a value longer than 259 characters";
     case AssignmentFault::kFileTooLarge: return "the file is larger than 16 MiB";
     case AssignmentFault::kNoAssignment: return "the file holds no assignment";
     case AssignmentFault::kOutOfMemory: return "not enough memory to read the file";

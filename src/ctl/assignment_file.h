@@ -19,6 +19,7 @@ enum class AssignmentFault : uint8_t {
   kLineEnd,          // a bare CR, or a line end of the other style
   kUnknownKey,       // the key matches no setting
   kDuplicateKey,     // the setting was given on an earlier line (maybe by its other name)
+  kValueTooLong,     // a value the key's handler cannot take whole (kMaxAssignedValue)
   kFileTooLarge,     // more than kMaxAssignmentFileBytes
   kNoAssignment,     // empty, or only comments and blank lines
   kOutOfMemory,
@@ -26,6 +27,7 @@ enum class AssignmentFault : uint8_t {
 
 constexpr size_t kMaxAssignmentLine = 32767;           // characters, without the line end
 constexpr size_t kMaxAssignmentFileBytes = 16u << 20;  // 16 MiB
+constexpr size_t kMaxAssignedValue = 259;             // characters, as on a command line
 constexpr uint32_t kMaxReportedLineFaults = 100;       // more are counted, not listed
 
 struct Assignment {

@@ -134,6 +134,10 @@ constexpr int kCsidlProgramFiles = 0x0026;
 // Returns 0 (S_OK) on success, a negative result otherwise.
 int32_t SHGetFolderPathW(int csidl, char16_t* out);
 // The shell's path helpers; path buffers hold kMaxPath characters.
+// The full path of a path relative to the current folder; the length
+// written (without the terminator), or the size needed when out is too
+// small, 0 on failure.
+uint32_t GetFullPathNameW(const char16_t* path, uint32_t size, char16_t* out);
 char16_t* PathAddBackslashW(char16_t* path);
 bool PathRemoveFileSpecW(char16_t* path);
 const char16_t* PathFindFileNameW(const char16_t* path);

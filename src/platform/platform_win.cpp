@@ -286,6 +286,10 @@ static_assert(plat::kStdInputHandle == STD_INPUT_HANDLE);
 static_assert(plat::kStdOutputHandle == STD_OUTPUT_HANDLE);
 static_assert(plat::kStdErrorHandle == STD_ERROR_HANDLE);
 
+uint32_t plat::GetFullPathNameW(const char16_t* path, uint32_t size, char16_t* out) {
+  return ::GetFullPathNameW(W(path), size, reinterpret_cast<wchar_t*>(out), nullptr);
+}
+
 plat::Handle plat::GetStdHandle(uint32_t which) { return ::GetStdHandle(which); }
 
 bool plat::GetConsoleMode(Handle handle, uint32_t* mode) {

@@ -22,9 +22,6 @@ void AddItem(TextBuffer* items, size_t* count, const char16_t* text) {
   ++*count;
 }
 
-bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b) {
-  return a.exists == b.exists && a.size == b.size && a.hash == b.hash;
-}
 
 // A write that left the bytes as they were either wrote the same contents or
 // was refused; a read-only file is the refusal the tool itself leaves in place.
@@ -50,6 +47,10 @@ void ReportLine(RunReport* report, const char16_t* format, ...) {
   va_end(arguments);
   LogPrint(report->logConfigFile, u"ovrixcfg: %s", line);
   std::free(line);
+}
+
+bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b) {
+  return a.exists == b.exists && a.size == b.size && a.hash == b.hash;
 }
 
 // A file that cannot be read whole counts by its size alone.

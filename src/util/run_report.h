@@ -92,3 +92,4 @@ void SettleWatchedFiles(RunReport* report);
 void SettleOutcome(RunReport* report);
 
 FileFingerprint FingerprintOf(const char16_t* path);
+bool SameFingerprint(const FileFingerprint& a, const FileFingerprint& b);

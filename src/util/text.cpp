@@ -138,3 +138,12 @@ void TrimBlanks(char16_t* text) {
   std::memmove(text, text + start, (end - start) * sizeof(char16_t));
   text[end - start] = 0;
 }
+
+void CopyAscii(char16_t* destination, size_t capacity, const char* text) {
+  if (capacity == 0) return;
+  size_t i = 0;
+  for (; i + 1 < capacity && text != nullptr && text[i] != 0; ++i) {
+    destination[i] = static_cast<unsigned char>(text[i]);
+  }
+  destination[i] = 0;
+}

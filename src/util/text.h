@@ -33,6 +33,8 @@ inline bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // Length of a terminated text, counting at most `limit` characters.
 size_t TextLength(const char16_t* text, size_t limit = SIZE_MAX);
 bool TextEquals(const char16_t* a, const char16_t* b);
+// ASCII text widened into destination (capacity units), cut and terminated.
+void CopyAscii(char16_t* destination, size_t capacity, const char* text);
 
 // First occurrence of pattern in text, folding ASCII letters only and looking
 // at the first 259 characters of each; nullptr when absent or either is empty.

@@ -3,7 +3,9 @@
 // to them as bytes, as to a pipe or a file on Windows.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "platform/emu/emu.h"
 #include "platform/platform.h"
@@ -77,4 +79,35 @@ bool plat::WriteConsoleW(Handle, const char16_t*, uint32_t, uint32_t* written) {
   if (written != nullptr) *written = 0;
   emu::SetLastError(kErrorInvalidHandle);
   return false;
+}
+
+// The emulated process's current folder is the host's, seen through Z:
+// (the host's tree, as under Wine); a host path from the root is taken the
+// same way. A drive path stands as it is.
+uint32_t plat::GetFullPathNameW(const char16_t* path, uint32_t size, char16_t* out) {
+  if (path == nullptr || path[0] == 0) {
+    emu::SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  std::u16string full = path;
+  const bool drivePath = full.size() >= 2 && full[1] == u':';
+  if (!drivePath) {
+    std::string base = "/";
+    if (full[0] != u'/' && full[0] != u'\\') {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd) == nullptr) {
+        emu::SetErrorFromErrno(errno, "");
+        return 0;
+      }
+      base = std::string(cwd) + "/";
+    }
+    full = u"Z:" + emu::FromUtf8(base) + full;
+  }
+  for (char16_t& c : full) {
+    if (c == u'/') c = u'\\';
+  }
+  if (full.size() + 1 > size) return static_cast<uint32_t>(full.size() + 1);
+  std::copy(full.begin(), full.end(), out);
+  out[full.size()] = 0;
+  return static_cast<uint32_t>(full.size());
 }

@@ -220,12 +220,15 @@ bool MapPath(std::u16string_view path, std::string* hostPath, bool* missing) {
 
   std::string host = Root() + "/drive_" + static_cast<char>(FoldCase(path[0]));
   struct stat drive {};
-  if (CachedLstat(host, &drive) == 0 && S_ISLNK(drive.st_mode))
-    return Fail(plat::kErrorAccessDenied);
+  const bool driveThere = CachedLstat(host, &drive) == 0;
+  if (driveThere && S_ISLNK(drive.st_mode)) return Fail(plat::kErrorAccessDenied);
+  // Z: is the host's whole tree when the machine has no Z: of its own, as
+  // under Wine, so files beside the machine can be named (ovrixctl's input).
+  if (!driveThere && FoldCase(path[0]) == u'z') host.clear();
   for (const std::u16string& name : parts) {
     if (!AppendComponent(name, &host, missing)) return false;
   }
-  *hostPath = std::move(host);
+  *hostPath = host.empty() ? std::string("/") : std::move(host);
   return true;
 }
 

@@ -1,0 +1,5 @@
+// Process entry of ovrixctl.exe: a console program; the command line is taken
+// from GetCommandLineW, as ovrixcfg.exe takes it.
+#include "ctl/ctl_run.h"
+
+int wmain() { return RunControl(); }

@@ -1,0 +1,239 @@
+// The commands that only read: keys, get and export. They take the run lock
+// so that they see one run's state whole, and write nothing.
+#include <cstdlib>
+#include <new>
+
+#include "cfg/key_reading.h"
+#include "cfg/setting_keys.h"
+#include "ctl/ctl_session.h"
+#include "platform/platform.h"
+#include "util/run_lock.h"
+
+namespace {
+
+constexpr int32_t kInstances = 10;  // numbered keys run from 1 to 10
+
+// The row's key with N in place of its number mark: watermark.watermark_N.type.
+void NumberedKeyPattern(const char16_t* rowKey, char16_t* name) {
+  size_t out = 0;
+  for (size_t i = 0; rowKey[i] != 0 && out + 1 < kTextCapacity; ++i) {
+    if (rowKey[i] == u'%' && rowKey[i + 1] == u'd') {
+      name[out++] = u'N';
+      ++i;
+    } else {
+      name[out++] = rowKey[i];
+    }
+  }
+  name[out] = 0;
+}
+
+bool HoldsLineBreak(const char16_t* text) {
+  for (const char16_t* c = text; *c != 0; ++c) {
+    if (*c == u'\r' || *c == u'\n') return true;
+  }
+  return false;
+}
+
+// The key's name as a file names it: a numbered row with its number.
+void KeyName(const SettingKey& row, int32_t instance, char16_t* name) {
+  if (instance < 0) {
+    CopyBounded(name, kTextCapacity, row.key);
+  } else {
+    FormatBounded(name, kTextCapacity, row.key, instance + 1);
+  }
+}
+
+// One key's value, printed as a line of a file or a JSON member; the
+// comments say why a key is left out. False for a value that could not be
+// read.
+struct Listing {
+  CtlSession& session;
+  char16_t* value;  // kCtlValueCapacity
+  bool first = true;
+  bool unreadable = false;
+};
+
+void PrintMember(Listing& list, const char16_t* name, const char16_t* value) {
+  CtlSession& session = list.session;
+  PrintAscii(session, list.first ? "" : ", ");
+  PrintJsonString(session, name);
+  PrintAscii(session, ": ");
+  PrintJsonString(session, value, kCtlValueCapacity);
+  list.first = false;
+}
+
+void PrintComment(Listing& list, const char16_t* name, const char* why) {
+  if (list.session.options.json) return;
+  PrintAscii(list.session, "# ");
+  PrintText(list.session, name);
+  PrintAscii(list.session, why);
+}
+
+void ListValue(Listing& list, KeyReading& reading, const SettingKey& row, int32_t instance,
+               bool asked) {
+  TextBuffer name;
+  KeyName(row, instance, name);
+  const KeyRead read = row.reader != nullptr
+                           ? row.reader(reading, instance, list.value, kCtlValueCapacity)
+                           : KeyRead::kAction;
+  CtlSession& session = list.session;
+  switch (read) {
+    case KeyRead::kValue: break;
+    case KeyRead::kAbsent:
+      if (asked) PrintComment(list, name, ": no such instance\n");
+      return;
+    case KeyRead::kAction: return;
+    case KeyRead::kSecret:
+      PrintComment(list, name, list.value[0] != 0 ? ": set (passwords are never printed)\n"
+                                                  : ": not set\n");
+      return;
+    case KeyRead::kUnreadable:
+    case KeyRead::kNoMemory:
+      PrintError(session, u"%s could not be read", name);
+      list.unreadable = true;
+      return;
+  }
+  if (session.options.json) {
+    PrintMember(list, name, list.value);
+  } else if (HoldsLineBreak(list.value)) {
+    PrintComment(list, name, ": holds line breaks, left out (--json carries it)\n");
+  } else {
+    PrintText(session, name);
+    PrintAscii(session, "=");
+    PrintText(session, list.value, kCtlValueCapacity);
+    PrintAscii(session, "\n");
+  }
+}
+
+void ListEveryKey(Listing& list, KeyReading& reading) {
+  size_t rowCount = 0;
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  for (size_t i = 0; i < rowCount; ++i) {
+    if (!IsNumberedKey(rows[i].key)) {
+      ListValue(list, reading, rows[i], -1, false);
+      continue;
+    }
+    for (int32_t instance = 0; instance < kInstances; ++instance) {
+      ListValue(list, reading, rows[i], instance, false);
+    }
+  }
+}
+
+void OpenSettings(Listing& list, bool header) {
+  CtlSession& session = list.session;
+  if (!session.options.json) {
+    if (!header) return;
+    PrintAscii(session, "# printer: ");
+    PrintText(session, session.printer);
+    PrintAscii(session, "\n");
+    return;
+  }
+  PrintAscii(session, "{\"printer\": ");
+  PrintJsonString(session, session.printer);
+  PrintAscii(session, ", \"settings\": {");
+  list.first = true;
+}
+
+void CloseSettings(Listing& list) {
+  if (list.session.options.json) PrintAscii(list.session, "}}\n");
+}
+
+// Every key the command line names must be one, and a value, before any is read.
+bool KeysAreValues(CtlSession& session) {
+  bool good = true;
+  size_t rowCount = 0;
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  for (uint32_t i = 0; i < session.options.operandCount; ++i) {
+    int32_t instance = -1;
+    const int32_t row = FindSettingRow(session.options.operands[i], &instance);
+    if (row < 0) {
+      PrintError(session, u"%s: the key matches no setting", session.options.operands[i]);
+      good = false;
+    } else if (rows[row].reader == ReadNoValue) {
+      PrintError(session, u"%s: the key is an action, it holds no value",
+                 session.options.operands[i]);
+      good = false;
+    }
+  }
+  return good;
+}
+
+int ReadWith(CtlSession& session, void (*list)(Listing&, KeyReading&), bool header) {
+  auto* value = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
+  if (value == nullptr) {
+    PrintError(session, u"not enough memory");
+    return kCtlExitDrift;
+  }
+  RunLock lock;
+  AcquireRunLock(&lock, kRunLockWaitMilliseconds, nullptr);
+  Listing listing{session, value};
+  KeyReading reading{.printerName = session.printer};
+  OpenSettings(listing, header);
+  list(listing, reading);
+  CloseSettings(listing);
+  ReleaseKeyReading(&reading);
+  ReleaseRunLock(&lock);
+  std::free(value);
+  return listing.unreadable ? kCtlExitDrift : kCtlExitDone;
+}
+
+void ListNamedKeys(Listing& list, KeyReading& reading) {
+  size_t rowCount = 0;
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  const CtlOptions& options = list.session.options;
+  for (uint32_t i = 0; i < options.operandCount; ++i) {
+    int32_t instance = -1;
+    const int32_t row = FindSettingRow(options.operands[i], &instance);
+    ListValue(list, reading, rows[row], instance, true);
+  }
+}
+
+}  // namespace
+
+int RunKeysCommand(CtlSession& session) {
+  size_t rowCount = 0;
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  const bool json = session.options.json;
+  if (json) PrintAscii(session, "{\"keys\": [");
+  for (size_t i = 0; i < rowCount; ++i) {
+    const SettingKey& row = rows[i];
+    TextBuffer name;
+    NumberedKeyPattern(row.key, name);
+    if (json) {
+      PrintAscii(session, i == 0 ? "{\"key\": " : ", {\"key\": ");
+      PrintJsonString(session, name);
+      PrintAscii(session, ", \"alias\": ");
+      PrintJsonString(session, row.alias);
+      PrintAscii(session, row.reader == ReadNoValue ? ", \"value\": false}" : ", \"value\": true}");
+    } else {
+      PrintText(session, name);
+      if (row.alias[0] != 0) {
+        PrintAscii(session, "\t");
+        PrintText(session, row.alias);
+      }
+      PrintAscii(session, row.reader == ReadNoValue ? "\t(action)\n" : "\n");
+    }
+  }
+  if (json) PrintAscii(session, "]}\n");
+  return kCtlExitDone;
+}
+
+int RunGetCommand(CtlSession& session) {
+  if (!session.options.all && !KeysAreValues(session)) return kCtlExitBadInput;
+  return ReadWith(session, session.options.all ? ListEveryKey : ListNamedKeys, false);
+}
+
+int RunExportCommand(CtlSession& session) {
+  if (!session.options.allPrinters) return ReadWith(session, ListEveryKey, true);
+  auto* names = new (std::nothrow) TextBuffer[kMaxListedPrinters];
+  if (names == nullptr) return kCtlExitDrift;
+  const uint32_t count = ListProductPrinters(session, names, kMaxListedPrinters);
+  int exitCode = kCtlExitDone;
+  for (uint32_t i = 0; i < count; ++i) {
+    CopyBounded(session.printer, kTextCapacity, names[i]);
+    const int printerExit = ReadWith(session, ListEveryKey, true);
+    if (printerExit != kCtlExitDone) exitCode = printerExit;
+  }
+  delete[] names;
+  return exitCode;
+}

@@ -1,0 +1,307 @@
+// set: a file of assignments applied in file order under one hold of the run
+// lock, each line exactly as a run of ovrixcfg with that line would apply
+// it. The whole file is checked before anything is written.
+#include <cstdlib>
+#include <iterator>
+#include <new>
+
+#include "cfg/key_reading.h"
+#include "cfg/report_file.h"
+#include "cfg/run.h"
+#include "cfg/setting_keys.h"
+#include "ctl/assignment_check.h"
+#include "ctl/assignment_file.h"
+#include "ctl/ctl_session.h"
+#include "platform/platform.h"
+#include "store/run_record.h"
+#include "util/files.h"
+#include "util/run_lock.h"
+#include "util/run_report.h"
+
+namespace {
+
+// Standard input read to its end, at most one byte more than a file may hold.
+bool ReadStandardInput(char** bytes, size_t* size) {
+  const plat::Handle input = plat::GetStdHandle(plat::kStdInputHandle);
+  *bytes = static_cast<char*>(std::malloc(kMaxAssignmentFileBytes + 1));
+  *size = 0;
+  if (*bytes == nullptr || input == nullptr || input == plat::kInvalidHandle) return false;
+  while (*size <= kMaxAssignmentFileBytes) {
+    uint32_t read = 0;
+    const uint32_t room = static_cast<uint32_t>(kMaxAssignmentFileBytes + 1 - *size);
+    if (!plat::ReadFile(input, *bytes + *size, room, &read) || read == 0) break;
+    *size += read;
+  }
+  return true;
+}
+
+// The file's bytes; an empty file is read as no bytes (and then refused as
+// holding no assignment).
+bool ReadAssignmentBytes(CtlSession& session, const char16_t* name, char** bytes, size_t* size) {
+  *bytes = nullptr;
+  *size = 0;
+  if (TextEquals(name, u"-")) return ReadStandardInput(bytes, size);
+  TextBuffer path;
+  const uint32_t length = plat::GetFullPathNameW(name, kTextCapacity, path);
+  if (length == 0 || length >= kTextCapacity) {
+    PrintError(session, u"%s: not a path of at most %u characters", name,
+               static_cast<uint32_t>(kTextCapacity - 1));
+    return false;
+  }
+  if (ReadFileWhole(path, kMaxAssignmentFileBytes + 1, bytes, size)) return true;
+  const uint32_t error = plat::GetLastError();
+  if (FileExists(path) && FileSizeOf(path) == 0) return true;
+  PrintError(session, u"%s cannot be read (error %u)", path, error);
+  return false;
+}
+
+void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile& file) {
+  if (file.fileFault != AssignmentFault::kNone) {
+    TextBuffer why;
+    CopyAscii(why, kTextCapacity, AssignmentFaultText(file.fileFault));
+    PrintError(session, u"%s: %s", name, why);
+  }
+  for (uint32_t i = 0; i < file.faultCount; ++i) {
+    TextBuffer why;
+    CopyAscii(why, kTextCapacity, AssignmentFaultText(file.faults[i].fault));
+    PrintError(session, u"%s, line %u: %s", name, file.faults[i].lineNumber, why);
+  }
+  if (file.faultsUnlisted != 0) {
+    PrintError(session, u"%s: %u more faulty lines", name, file.faultsUnlisted);
+  }
+  PrintError(session, u"nothing was changed");
+}
+
+// Reads and checks the whole file; false (the faults printed) when any
+// line is bad.
+bool LoadAssignments(CtlSession& session, AssignmentFile* file) {
+  const char16_t* name = session.options.operands[0];
+  char* bytes = nullptr;
+  size_t size = 0;
+  if (!ReadAssignmentBytes(session, name, &bytes, &size)) {
+    std::free(bytes);
+    return false;
+  }
+  bool good = ReadAssignmentFile(reinterpret_cast<const unsigned char*>(bytes), size, file);
+  std::free(bytes);
+  good = CheckAssignmentKeys(file) && good;
+  if (!good) PrintFaults(session, name, *file);
+  return good;
+}
+
+// What one line did.
+struct LineResult {
+  RunOutcome outcome;
+  KeyRead before;
+  KeyRead after;
+};
+
+// The files of every line's report, each with its fingerprint from before
+// the first line that watched it: the set's change is the end against the
+// start.
+struct SetWatch {
+  WatchedFile files[kReportedFiles * 4];
+  size_t count = 0;
+  TextBuffer others[kReportedItems];  // device modes and forms that changed
+  size_t otherCount = 0;
+  TextBuffer failures[kReportedItems];
+  size_t failureCount = 0;
+};
+
+void AddUnique(TextBuffer* items, size_t* count, size_t capacity, const char16_t* item) {
+  for (size_t i = 0; i < *count; ++i) {
+    if (TextEquals(items[i], item)) return;
+  }
+  if (*count < capacity) CopyBounded(items[(*count)++], kTextCapacity, item);
+}
+
+bool Watched(const SetWatch& watch, const char16_t* path) {
+  for (size_t i = 0; i < watch.count; ++i) {
+    if (plat::lstrcmpiW(watch.files[i].path, path) == 0) return true;
+  }
+  return false;
+}
+
+void GatherLine(SetWatch* watch, const RunReport& report) {
+  for (size_t i = 0; i < report.watchedCount; ++i) {
+    if (Watched(*watch, report.watched[i].path)) continue;
+    if (watch->count < std::size(watch->files)) watch->files[watch->count++] = report.watched[i];
+  }
+  for (size_t i = 0; i < report.changedCount; ++i) {
+    if (!Watched(*watch, report.changed[i])) {
+      AddUnique(watch->others, &watch->otherCount, kReportedItems, report.changed[i]);
+    }
+  }
+  for (size_t i = 0; i < report.failureCount; ++i) {
+    AddUnique(watch->failures, &watch->failureCount, kReportedItems, report.failures[i]);
+  }
+}
+
+KeyRead ReadOne(CtlSession& session, const Assignment& line, char16_t* value) {
+  int32_t instance = -1;
+  size_t rowCount = 0;
+  const SettingKey& row = SettingKeyTable(&rowCount)[FindSettingRow(line.key, &instance)];
+  KeyReading reading{.printerName = session.printer};
+  const KeyRead read = row.reader != nullptr
+                           ? row.reader(reading, instance, value, kCtlValueCapacity)
+                           : KeyRead::kAction;
+  ReleaseKeyReading(&reading);
+  return read;
+}
+
+// One line as a run of ovrixcfg applies it, with its own report.
+RunOutcome ApplyLine(CtlSession& session, const Assignment& line, SetWatch* watch) {
+  Run* run = new (std::nothrow) Run;
+  if (run == nullptr) return RunOutcome::kFailed;
+  run->report.active = true;
+  CopyBounded(run->report.logConfigFile, kTextCapacity, session.logConfigFile);
+  CopyBounded(run->printerName, kTextCapacity, session.printer);
+  CopyBounded(run->report.printerUsed, kTextCapacity, session.printer);
+  CopyBounded(run->report.key, kTextCapacity, line.key);
+  CopyBounded(run->report.asked, kTextCapacity, line.value);
+  ReportLine(&run->report, u"printer used: \"%s\", named to ovrixctl set", session.printer);
+  ApplyAssignment(*run, line.key, line.value);
+  SettleWatchedFiles(&run->report);
+  SettleOutcome(&run->report);
+  GatherLine(watch, run->report);
+  const RunOutcome outcome = run->report.outcome;
+  delete run;
+  return outcome;
+}
+
+void PrintValue(CtlSession& session, KeyRead read, const char16_t* value) {
+  switch (read) {
+    case KeyRead::kValue: PrintJsonString(session, value, kCtlValueCapacity); return;
+    case KeyRead::kSecret: PrintAscii(session, value[0] != 0 ? "\"(set)\"" : "\"(not set)\""); return;
+    default: PrintAscii(session, "null"); return;
+  }
+}
+
+void PrintLineResult(CtlSession& session, const Assignment& line, const LineResult& result,
+                     const char16_t* before, const char16_t* after, bool first) {
+  const bool secret = result.before == KeyRead::kSecret;
+  if (session.options.json) {
+    PrintAscii(session, first ? "{\"key\": " : ", {\"key\": ");
+    PrintJsonString(session, line.key);
+    PrintAscii(session, ", \"before\": ");
+    PrintValue(session, result.before, before);
+    PrintAscii(session, ", \"asked\": ");
+    PrintJsonString(session, secret ? u"(not shown)" : line.value);
+    PrintAscii(session, ", \"stored\": ");
+    PrintValue(session, result.after, after);
+    PrintAscii(session, ", \"outcome\": ");
+    PrintJsonString(session, RunOutcomeName(result.outcome));
+    PrintAscii(session, "}");
+    return;
+  }
+  PrintText(session, line.key);
+  PrintAscii(session, ": ");
+  PrintText(session, RunOutcomeName(result.outcome));
+  if (!secret) {
+    PrintAscii(session, "; before ");
+    PrintText(session, result.before == KeyRead::kValue ? before : u"(none)", kCtlValueCapacity);
+    PrintAscii(session, ", asked ");
+    PrintText(session, line.value, kCtlValueCapacity);
+    PrintAscii(session, ", stored ");
+    PrintText(session, result.after == KeyRead::kValue ? after : u"(none)", kCtlValueCapacity);
+  }
+  PrintAscii(session, "\n");
+}
+
+// The files whose bytes differ from before the first line, and the device
+// modes and forms a line changed.
+size_t ChangedAtTheEnd(const SetWatch& watch, TextBuffer* changed, size_t capacity) {
+  size_t count = 0;
+  for (size_t i = 0; i < watch.count; ++i) {
+    const WatchedFile& file = watch.files[i];
+    const FileFingerprint now = FingerprintOf(file.path);
+    if (!SameFingerprint(file.before, now)) AddUnique(changed, &count, capacity, file.path);
+  }
+  for (size_t i = 0; i < watch.otherCount; ++i) AddUnique(changed, &count, capacity, watch.others[i]);
+  return count;
+}
+
+void PrintList(CtlSession& session, const char* title, const TextBuffer* items, size_t count) {
+  if (session.options.json) {
+    PrintAscii(session, title);
+    PrintAscii(session, "[");
+    for (size_t i = 0; i < count; ++i) {
+      if (i != 0) PrintAscii(session, ", ");
+      PrintJsonString(session, items[i]);
+    }
+    PrintAscii(session, "]");
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    PrintAscii(session, title);
+    PrintText(session, items[i]);
+    PrintAscii(session, "\n");
+  }
+}
+
+int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, char16_t* before,
+             char16_t* after) {
+  if (session.options.json) {
+    PrintAscii(session, "{\"printer\": ");
+    PrintJsonString(session, session.printer);
+    PrintAscii(session, ", \"keys\": [");
+  }
+  for (uint32_t i = 0; i < file.assignmentCount; ++i) {
+    const Assignment& line = file.assignments[i];
+    LineResult result{};
+    result.before = ReadOne(session, line, before);
+    result.outcome = ApplyLine(session, line, watch);
+    result.after = ReadOne(session, line, after);
+    PrintLineResult(session, line, result, before, after, i == 0);
+  }
+  TextBuffer changed[kReportedItems];
+  const size_t changedCount = ChangedAtTheEnd(*watch, changed, kReportedItems);
+  const RunOutcome outcome = watch->failureCount != 0 ? RunOutcome::kFailed
+                             : changedCount != 0      ? RunOutcome::kChanged
+                                                      : RunOutcome::kUnchanged;
+  if (session.options.json) {
+    PrintAscii(session, "], \"outcome\": ");
+    PrintJsonString(session, RunOutcomeName(outcome));
+    PrintList(session, ", \"changed\": ", changed, changedCount);
+    PrintList(session, ", \"failures\": ", watch->failures, watch->failureCount);
+    PrintAscii(session, "}\n");
+  } else {
+    PrintList(session, "changed: ", changed, changedCount);
+    PrintList(session, "failed: ", watch->failures, watch->failureCount);
+  }
+  for (size_t i = 0; i < watch->failureCount; ++i) PrintError(session, u"%s", watch->failures[i]);
+  return watch->failureCount != 0 ? kCtlExitDrift : kCtlExitDone;
+}
+
+}  // namespace
+
+int RunSetCommand(CtlSession& session) {
+  if (session.options.whatIf) {
+    PrintError(session, u"--what-if is not available in this version: nothing was changed");
+    return kCtlExitBadInput;
+  }
+  AssignmentFile file;
+  if (!LoadAssignments(session, &file)) {
+    FreeAssignmentFile(&file);
+    return kCtlExitBadInput;
+  }
+  int exitCode = ChooseCtlPrinter(session);
+  auto* watch = new (std::nothrow) SetWatch;
+  auto* before = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
+  auto* after = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
+  if (exitCode == kCtlExitDone && (watch == nullptr || before == nullptr || after == nullptr)) {
+    PrintError(session, u"not enough memory: nothing was changed");
+    exitCode = kCtlExitDrift;
+  }
+  if (exitCode == kCtlExitDone) {
+    RunLock lock;
+    AcquireRunLock(&lock, kRunLockWaitMilliseconds, nullptr);
+    exitCode = ApplyAll(session, file, watch, before, after);
+    ReleaseRunLock(&lock);
+  }
+  std::free(after);
+  std::free(before);
+  delete watch;
+  FreeAssignmentFile(&file);
+  return exitCode;
+}
