@@ -53,8 +53,7 @@ KeyRead ReadNoValue(KeyReading& reading, int32_t instance, char16_t* value, size
 // stored value in the report, so get and the log agree.
 using RecordFormat = bool (*)(const SettingsRecord& settings, const char16_t* asked,
                               char16_t* stored);
-KeyRead ReadRecordValue(KeyReading& reading, RecordFormat format, char16_t* value,
-                        size_t capacity);
+KeyRead ReadRecordValue(KeyReading& reading, RecordFormat format, char16_t* value, size_t capacity);
 
 template <RecordFormat Format>
 KeyRead ReadRecord(KeyReading& reading, int32_t, char16_t* value, size_t capacity) {

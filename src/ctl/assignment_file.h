@@ -27,7 +27,7 @@ enum class AssignmentFault : uint8_t {
 
 constexpr size_t kMaxAssignmentLine = 32767;           // characters, without the line end
 constexpr size_t kMaxAssignmentFileBytes = 16u << 20;  // 16 MiB
-constexpr size_t kMaxAssignedValue = 259;             // characters, as on a command line
+constexpr size_t kMaxAssignedValue = 259;              // characters, as on a command line
 constexpr uint32_t kMaxReportedLineFaults = 100;       // more are counted, not listed
 
 struct Assignment {

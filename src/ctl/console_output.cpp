@@ -23,8 +23,8 @@ bool WriteBytes(plat::Handle handle, const char* bytes, size_t length) {
 // A console takes UTF-16; converted in one piece, so no character is split.
 bool WriteToConsole(plat::Handle console, const char* bytes, size_t length) {
   if (length > INT_MAX / 2) return false;
-  const int units = plat::MultiByteToWideChar(plat::kCpUtf8, bytes, static_cast<int>(length),
-                                              nullptr, 0);
+  const int units =
+      plat::MultiByteToWideChar(plat::kCpUtf8, bytes, static_cast<int>(length), nullptr, 0);
   if (units <= 0) return false;
   auto* wide = static_cast<char16_t*>(std::malloc(static_cast<size_t>(units) * sizeof(char16_t)));
   if (wide == nullptr) return false;
@@ -60,7 +60,8 @@ bool FlushConsoleOutput(ConsoleOutput* output, uint32_t standardHandle) {
   if (handle == nullptr || handle == plat::kInvalidHandle) return false;
   if (length == 0) return true;
   uint32_t mode = 0;
-  if (plat::GetConsoleMode(handle, &mode)) return WriteToConsole(handle, output->text.bytes, length);
+  if (plat::GetConsoleMode(handle, &mode))
+    return WriteToConsole(handle, output->text.bytes, length);
   return WriteBytes(handle, output->text.bytes, length);
 }
 

@@ -51,7 +51,8 @@ bool OperandsFit(CtlOptions* options) {
       return true;
     case CtlCommand::kTest:
     case CtlCommand::kSet:
-      if (count != 1) return Refuse(options, "the command takes one file, or - for standard input", nullptr);
+      if (count != 1)
+        return Refuse(options, "the command takes one file, or - for standard input", nullptr);
       return true;
     default:
       if (count != 0) return Refuse(options, "the command takes no operand", options->operands[0]);
@@ -68,7 +69,8 @@ bool ParseCtlOptions(int argumentCount, char16_t** arguments, CtlOptions* option
     if (TextEquals(word, u"--printer")) {
       if (i + 1 >= argumentCount) return Refuse(options, "--printer needs a printer name", nullptr);
       options->printer = arguments[++i];
-      if (options->printer[0] == 0) return Refuse(options, "--printer needs a printer name", nullptr);
+      if (options->printer[0] == 0)
+        return Refuse(options, "--printer needs a printer name", nullptr);
     } else if (TextEquals(word, u"--json")) {
       options->json = true;
     } else if (TextEquals(word, u"--all")) {

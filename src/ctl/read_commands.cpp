@@ -69,10 +69,16 @@ void PrintComment(Listing& list, const char16_t* name, const char* why) {
   PrintAscii(list.session, why);
 }
 
+// asked: the name as the command line gave it, for get; nullptr for the
+// table's first name.
 void ListValue(Listing& list, KeyReading& reading, const SettingKey& row, int32_t instance,
-               bool asked) {
+               const char16_t* asked) {
   TextBuffer name;
-  KeyName(row, instance, name);
+  if (asked != nullptr) {
+    CopyBounded(name, kTextCapacity, asked);
+  } else {
+    KeyName(row, instance, name);
+  }
   const KeyRead read = row.reader != nullptr
                            ? row.reader(reading, instance, list.value, kCtlValueCapacity)
                            : KeyRead::kAction;
@@ -80,12 +86,12 @@ void ListValue(Listing& list, KeyReading& reading, const SettingKey& row, int32_
   switch (read) {
     case KeyRead::kValue: break;
     case KeyRead::kAbsent:
-      if (asked) PrintComment(list, name, ": no such instance\n");
+      if (asked != nullptr) PrintComment(list, name, ": no such instance\n");
       return;
     case KeyRead::kAction: return;
     case KeyRead::kSecret:
-      PrintComment(list, name, list.value[0] != 0 ? ": set (passwords are never printed)\n"
-                                                  : ": not set\n");
+      PrintComment(list, name,
+                   list.value[0] != 0 ? ": set (passwords are never printed)\n" : ": not set\n");
       return;
     case KeyRead::kUnreadable:
     case KeyRead::kNoMemory:
@@ -110,11 +116,11 @@ void ListEveryKey(Listing& list, KeyReading& reading) {
   const SettingKey* rows = SettingKeyTable(&rowCount);
   for (size_t i = 0; i < rowCount; ++i) {
     if (!IsNumberedKey(rows[i].key)) {
-      ListValue(list, reading, rows[i], -1, false);
+      ListValue(list, reading, rows[i], -1, nullptr);
       continue;
     }
     for (int32_t instance = 0; instance < kInstances; ++instance) {
-      ListValue(list, reading, rows[i], instance, false);
+      ListValue(list, reading, rows[i], instance, nullptr);
     }
   }
 }
@@ -184,7 +190,7 @@ void ListNamedKeys(Listing& list, KeyReading& reading) {
   for (uint32_t i = 0; i < options.operandCount; ++i) {
     int32_t instance = -1;
     const int32_t row = FindSettingRow(options.operands[i], &instance);
-    ListValue(list, reading, rows[row], instance, true);
+    ListValue(list, reading, rows[row], instance, options.operands[i]);
   }
 }
 

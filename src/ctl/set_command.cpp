@@ -48,10 +48,19 @@ bool ReadAssignmentBytes(CtlSession& session, const char16_t* name, char** bytes
                static_cast<uint32_t>(kTextCapacity - 1));
     return false;
   }
-  if (ReadFileWhole(path, kMaxAssignmentFileBytes + 1, bytes, size)) return true;
-  const uint32_t error = plat::GetLastError();
-  if (FileExists(path) && FileSizeOf(path) == 0) return true;
-  PrintError(session, u"%s cannot be read (error %u)", path, error);
+  uint32_t low = 0;
+  uint32_t high = 0;
+  uint32_t error = 0;
+  if (!OpenedFileSize(path, &low, &high, &error)) {
+    PrintError(session, u"%s cannot be read (error %u)", path, error);
+    return false;
+  }
+  if (high != 0 || low > kMaxAssignmentFileBytes) {
+    PrintError(session, u"%s: the file is larger than 16 MiB", path);
+    return false;
+  }
+  if (low == 0 || ReadFileWhole(path, kMaxAssignmentFileBytes, bytes, size)) return true;
+  PrintError(session, u"%s cannot be read (error %u)", path, plat::GetLastError());
   return false;
 }
 
@@ -172,7 +181,9 @@ RunOutcome ApplyLine(CtlSession& session, const Assignment& line, SetWatch* watc
 void PrintValue(CtlSession& session, KeyRead read, const char16_t* value) {
   switch (read) {
     case KeyRead::kValue: PrintJsonString(session, value, kCtlValueCapacity); return;
-    case KeyRead::kSecret: PrintAscii(session, value[0] != 0 ? "\"(set)\"" : "\"(not set)\""); return;
+    case KeyRead::kSecret:
+      PrintAscii(session, value[0] != 0 ? "\"(set)\"" : "\"(not set)\"");
+      return;
     default: PrintAscii(session, "null"); return;
   }
 }
@@ -217,7 +228,8 @@ size_t ChangedAtTheEnd(const SetWatch& watch, TextBuffer* changed, size_t capaci
     const FileFingerprint now = FingerprintOf(file.path);
     if (!SameFingerprint(file.before, now)) AddUnique(changed, &count, capacity, file.path);
   }
-  for (size_t i = 0; i < watch.otherCount; ++i) AddUnique(changed, &count, capacity, watch.others[i]);
+  for (size_t i = 0; i < watch.otherCount; ++i)
+    AddUnique(changed, &count, capacity, watch.others[i]);
   return count;
 }
 

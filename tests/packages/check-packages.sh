@@ -17,11 +17,11 @@ fail() {
 case $kind in
   windows)
     generator=ZIP
-    expected=(README.md ovrixcfg.exe setting-keys.md)
+    expected=(README.md ovrixcfg.exe ovrixctl.exe setting-keys.md)
     ;;
   linux)
     generator=TGZ
-    expected=(bin/ovrixcfg bin/ovrixemu share/doc/ovrixcfg/README.md
+    expected=(bin/ovrixcfg bin/ovrixctl bin/ovrixemu share/doc/ovrixcfg/README.md
               share/doc/ovrixcfg/setting-keys.md)
     ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;
@@ -62,6 +62,8 @@ if [[ $kind == windows ]]; then
   python3 -m zipfile -e "$archive" "$work/unpacked"
   headers=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ovrixcfg.exe" 2>/dev/null)
   grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "the packaged ovrixcfg.exe is no GUI program"
+  headers=$(x86_64-w64-mingw32-objdump -p "$work/unpacked/ovrixctl.exe" 2>/dev/null)
+  grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" || fail "the packaged ovrixctl.exe is no console program"
 else
   # Installed tree: the tool runs from it and answers "nothing to do" with 1;
   # the machine tool makes a machine.
@@ -77,6 +79,7 @@ else
     "$work/root/bin/ovrixcfg"
     status=$?
     [[ $status -eq 1 ]] || fail "installed ovrixcfg without arguments exited $status, expected 1"
+    "$work/root/bin/ovrixctl" keys >/dev/null || fail "installed ovrixctl keys failed"
   fi
 fi
 

@@ -7,6 +7,7 @@ Usage: pe_resources.py EXE VERSION
 VERSION is the project's three-part version (for example 1.0.0). Exits 0
 when every check passes, 1 with one line per failure otherwise.
 """
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -87,7 +88,7 @@ def version_nodes(blob, offset=0):
     yield from node(offset, ())
 
 
-def check_version(blobs, version, fail):
+def check_version(blobs, version, fail, program):
     if len(blobs) != 1:
         fail("expected one version resource, found %d" % len(blobs))
         return
@@ -110,7 +111,7 @@ def check_version(blobs, version, fail):
         if (product_ms, product_ls) != (expected_ms, expected_ls):
             fail("fixed product version differs from %s.0" % version)
     expected = {"FileVersion": version, "ProductVersion": version,
-                "OriginalFilename": "ovrixcfg.exe", "ProductName": "ovrixcfg"}
+                "OriginalFilename": program + ".exe", "ProductName": program}
     for key, text in expected.items():
         if strings.get(key) != text:
             fail("version string %s is %r, expected %r" % (key, strings.get(key), text))
@@ -150,7 +151,8 @@ def main(argv):
         data = f.read()
     failures = []
     resources = read_resources(data)
-    check_version(resources.get(RT_VERSION, []), argv[2], failures.append)
+    program = os.path.splitext(os.path.basename(argv[1]))[0]  # ovrixcfg or ovrixctl
+    check_version(resources.get(RT_VERSION, []), argv[2], failures.append, program)
     check_manifest(resources.get(RT_MANIFEST, []), failures.append)
     for failure in failures:
         print("FAIL: %s" % failure, file=sys.stderr)

@@ -1,0 +1,315 @@
+#!/usr/bin/env python3
+"""ovrixctl end to end on emulated machines (the Linux build).
+
+    ctl_e2e.py --build build/linux [--files 60] [--seed 1]
+
+- set of a file equals the same lines run one by one through ovrixcfg, byte
+  for byte, over random files of 1 to 40 lines (fixed seeds); every file of
+  the machine is compared but the memory file and the diagnostic log;
+- get after set gives the value set names as stored; export then set of the
+  export changes nothing;
+- printers, keys, get and export leave every file of the machine as it was,
+  on a printer never configured too;
+- bad files (each line fault, an empty file, only comments, UTF-16 without
+  its mark, mixed line ends, a file over 16 MiB) exit 2, name the bad line
+  and write nothing;
+- exit codes 0, 1, 2, 3, and a file held open during set (exit 1, the other
+  lines applied).
+"""
+
+import argparse
+import hashlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TESTS = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(TESTS, "e2e"))
+import cases  # noqa: E402
+import key_cases  # noqa: E402
+
+FIXTURES = os.path.join(TESTS, "fixtures")
+QX = cases.QX
+PLAIN = cases.PLAIN
+
+# Keys beyond the settings files, with values the command line can carry.
+MORE_ROWS = [
+    ("email.port", "587"), ("email.method", "1"), ("email.subject", "Weekly fax"),
+    ("email.ssl", "1"), ("email.servername", "mail.example"), ("email.auth", "9"),
+    ("email.body", "Please find the fax attached."),
+    ("watermark.enable", "1"), ("watermark.watermark_1.watermark", "DRAFT"),
+    ("watermark.watermark_1.angle", "30"), ("watermark.watermark_2.type", "1"),
+    ("printerredirection.copies", "4"), ("printerredirection.enable", "1"),
+    ("printerredirection.printer_1.enable", "1"),
+    ("gpd.dpi", "200x200;200x100:200x200"), ("gpd.color", "mono"), ("gpd.papersize", "A0"),
+    ("gpd.orientation", "landscape:portrait"),
+    ("printer.9.dmOrientation", "2"), ("printer.8.dmPaperSize", "9"),
+    ("printer.8.dmColor", "2"), ("printer.9.dmPrintQuality", "200"),
+    ("event.enable", "1"), ("message.msgpost", "1"),
+]
+# The memory file, which set never writes; the emulation's kernel objects
+# (the run lock's mutex) are not files of the machine.
+NOT_COMPARED = ("ovrixcfg.ini",)
+KERNEL_OBJECTS = "system"
+
+
+def second_names(build):
+    out = subprocess.run([os.path.join(build, "ovrixctl"), "keys", "--json"], check=True,
+                         capture_output=True, text=True).stdout
+    return set(re.findall(r'"alias": "([^"]+)"', out))
+
+
+def pool(build):
+    """One key a setting: a second name would repeat a first."""
+    aliases = second_names(build)
+    rows = {}
+    for row in key_cases.KEY_ROWS + MORE_ROWS:
+        if row[0] != "copy.ini" and row[0] not in aliases:
+            rows.setdefault(row[0].lower(), (row[0], row[1]))
+    return list(rows.values())
+
+
+class Machine:
+    """One emulated machine with the standard printers."""
+
+    def __init__(self, build, folder):
+        self.build = build
+        self.root = folder
+        self.env = dict(os.environ, OVRIXEMU_ROOT=folder)
+        self.env.pop("OVRIXCFG_REPORT", None)
+        self.emu("init")
+        self.emu("add-printer", QX, "--driver-data", os.path.join(FIXTURES, "qxfax.gpd"),
+                 "--driver", "Qx Fax Test Driver")
+        self.emu("add-printer", PLAIN, "--driver-data", os.path.join(FIXTURES, "plain.gpd"),
+                 "--driver", "Plain Test Driver")
+
+    def emu(self, *args):
+        return subprocess.run([os.path.join(self.build, "ovrixemu"), *args], env=self.env,
+                              check=True, capture_output=True, text=True).stdout
+
+    def cfg(self, *args):
+        return subprocess.run([os.path.join(self.build, "ovrixcfg"), *args], env=self.env,
+                              capture_output=True).returncode
+
+    def ctl(self, *args, stdin=None):
+        done = subprocess.run([os.path.join(self.build, "ovrixctl"), *args], env=self.env,
+                              input=stdin, capture_output=True)
+        return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+
+    def state(self):
+        """Every file's hash by its path in the machine, the devices' state too."""
+        hashes = {}
+        for folder, subfolders, names in os.walk(self.root):
+            if folder == self.root and KERNEL_OBJECTS in subfolders:
+                subfolders.remove(KERNEL_OBJECTS)
+            for name in names:
+                path = os.path.join(folder, name)
+                if name in NOT_COMPARED or os.path.islink(path):
+                    continue
+                with open(path, "rb") as f:
+                    hashes[os.path.relpath(path, self.root)] = hashlib.sha256(f.read()).hexdigest()
+        for level in ("8", "9"):
+            hashes["devmode " + level] = self.emu("devmode", QX, "--level", level)
+        hashes["forms"] = self.emu("forms")
+        return hashes
+
+
+def differences(a, b):
+    return sorted(k for k in set(a) | set(b) if a.get(k) != b.get(k))
+
+
+class Checks:
+    def __init__(self):
+        self.failed = []
+        self.count = 0
+
+    def check(self, ok, what):
+        self.count += 1
+        if not ok:
+            self.failed.append(what)
+            print("FAIL", what)
+
+
+def write_file(folder, lines, name="set.txt"):
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("".join(line + "\n" for line in lines))
+    return path
+
+
+def random_file(rng, rows):
+    count = rng.randint(1, 40)
+    chosen = rng.sample(rows, min(count, len(rows)))
+    return ["%s=%s" % row for row in chosen]
+
+
+def test_set_equals_runs(build, scratch, files, seed, checks):
+    rows = pool(build)
+    rng = random.Random(seed)
+    for n in range(files):
+        lines = random_file(rng, rows)
+        a = Machine(build, os.path.join(scratch, "a%d" % n))
+        b = Machine(build, os.path.join(scratch, "b%d" % n))
+        path = write_file(scratch, lines)
+        code, out, err = a.ctl("set", "--printer", QX, path)
+        checks.check(code == 0, "file %d: set exit %d: %s" % (n, code, err.strip()))
+        for line in lines:
+            b.cfg(QX, line)
+        diff = differences(a.state(), b.state())
+        checks.check(not diff, "file %d (%d lines): set differs from the runs in %s"
+                     % (n, len(lines), diff[:5]))
+        if n < 3:  # export of the result set again changes nothing
+            before = a.state()
+            code, exported, _ = a.ctl("export", "--printer", QX)
+            path = write_file(scratch, exported.splitlines(), "export.txt")
+            code, out, err = a.ctl("set", "--printer", QX, path, "--json")
+            checks.check(code == 0 and '"outcome": "unchanged"' in out,
+                         "file %d: set of the export changed something: %s" % (n, out[-300:]))
+            checks.check(not differences(before, a.state()),
+                         "file %d: set of the export wrote files" % n)
+        shutil.rmtree(a.root)
+        shutil.rmtree(b.root)
+
+
+def test_get_after_set(build, scratch, checks):
+    m = Machine(build, os.path.join(scratch, "get"))
+    for key, value in pool(build):
+        path = write_file(scratch, ["%s=%s" % (key, value)])
+        code, out, err = m.ctl("set", "--printer", QX, path, "--json")
+        if code != 0 or '"stored": null' in out:
+            continue  # keys without a reader yet are covered by the reader tests
+        stored = out.split('"stored": ')[1].split(', "outcome"')[0]
+        code, got, _ = m.ctl("get", "--printer", QX, key, "--json")
+        checks.check(code == 0 and ('"%s": %s' % (key, stored)) in got,
+                     "get %s after set: %s, set said %s" % (key, got.strip(), stored))
+
+
+def test_reads_write_nothing(build, scratch, checks):
+    m = Machine(build, os.path.join(scratch, "reads"))
+    for configured in (False, True):
+        if configured:
+            m.cfg(QX, "image.qfactor=50")
+        before = m.state()
+        for args in (["printers"], ["keys"], ["get", "--printer", QX, "image.qfactor"],
+                     ["get", "--printer", QX, "--all"], ["export", "--printer", QX],
+                     ["export", "--all-printers", "--json"]):
+            code, _, err = m.ctl(*args)
+            checks.check(code == 0, "%s exits %d: %s" % (args, code, err.strip()))
+        checks.check(not differences(before, m.state()),
+                     "reads wrote on a printer %s" % ("configured" if configured else "never configured"))
+
+
+BAD_FILES = [
+    (b"image.qfactor\n", "line 1", "no '='"),
+    (b"=5\n", "line 1", "no key"),
+    (b"image.qfactor=5\nno.such.key=1\n", "line 2", "matches no setting"),
+    (b"general.opacity=5\ngeneral.stsdlgtransparency=6\n", "line 2", "earlier line"),
+    (b"image.qfactor=\xff\n", "line 1", "not UTF-8"),
+    (b"image.qfactor=5\x00\n", "line 1", "NUL"),
+    (b"image.qfactor=" + b"1" * 40000 + b"\n", "line 1", "longer than 32767"),
+    (b"app.name=" + b"x" * 300 + b"\n", "line 1", "longer than 259"),
+    (b"image.qfactor=5\r\ngeneral.opacity=6\n", "line 2", "line end"),
+    (b"", None, "no assignment"),
+    (b"# only\n; comments\n\n", None, "no assignment"),
+    ("image.qfactor=5\n".encode("utf-16-le"), "line 1", None),
+    (b"image.qfactor=5\n" * (17 << 16), None, "larger than 16 MiB"),
+]
+
+
+def test_bad_files(build, scratch, checks):
+    m = Machine(build, os.path.join(scratch, "bad"))
+    before = m.state()
+    for data, line, words in BAD_FILES:
+        path = os.path.join(scratch, "bad.txt")
+        with open(path, "wb") as f:
+            f.write(data)
+        code, out, err = m.ctl("set", "--printer", QX, path)
+        label = repr(data[:30])
+        checks.check(code == 2, "bad file %s exits %d" % (label, code))
+        checks.check(line is None or line in err, "bad file %s names no %s: %s" % (label, line, err))
+        checks.check(words is None or words in err, "bad file %s: %s" % (label, err.strip()))
+        checks.check(out == "", "bad file %s printed %s" % (label, out[:80]))
+    checks.check(not differences(before, m.state()), "bad files wrote something")
+
+
+def test_exit_codes(build, scratch, checks):
+    m = Machine(build, os.path.join(scratch, "exits"))
+    path = write_file(scratch, ["image.qfactor=50"])
+    expected = [
+        (["get", "image.qfactor"], 3),                       # none remembered yet
+        (["get", "--printer", PLAIN, "image.qfactor"], 3),   # not the product's
+        (["get", "--printer", "No Such", "image.qfactor"], 3),
+        (["set", "--printer", PLAIN, path], 3),
+        (["frobnicate"], 2), (["get", "--printer", QX], 2), (["get", "--printer", QX, "no.key"], 2),
+        (["get", "--printer", QX, "copy.ini"], 2), (["set", "--printer", QX], 2),
+        (["export", "--bogus"], 2), (["set", "--printer", QX, os.path.join(scratch, "none.txt")], 2),
+        (["set", "--printer", QX, path], 0), (["get", "--printer", QX, "image.qfactor"], 0),
+    ]
+    for args, code in expected:
+        got, _, err = m.ctl(*args)
+        checks.check(got == code, "%s exits %d, not %d: %s" % (args, got, code, err.strip()))
+    m.cfg(QX, "image.qfactor=60")  # remembers the printer
+    got, out, _ = m.ctl("get", "image.qfactor")
+    checks.check(got == 0 and out == "image.qfactor=60\n", "the remembered printer: %r" % out)
+    got, out, _ = m.ctl("printers")
+    checks.check(got == 0 and out == QX + "\t(remembered)\n", "printers: %r" % out)
+    got, out, _ = m.ctl("set", "--printer", QX, "-", stdin=b"image.qfactor=70\n")
+    checks.check(got == 0 and "stored 70" in out, "standard input: %r" % out)
+
+
+def test_held_file(build, scratch, checks):
+    m = Machine(build, os.path.join(scratch, "held"))
+    m.cfg(QX, "image.qfactor=50")
+    winpath = "C:\\users\\%s\\AppData\\Roaming\\qxpfaxprinter50\\Qx Fax\\image.ini" % \
+        cases_user(m.root)
+    holder = subprocess.Popen([os.path.join(build, "ovrixemu"), "hold", winpath, "--share", "read"],
+                              env=m.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    holder.stdout.readline()  # "held"
+    path = write_file(scratch, ["image.qfactor=77", "general.opacity=35"])
+    code, out, err = m.ctl("set", "--printer", QX, path)
+    holder.stdin.close()
+    holder.wait()
+    checks.check(code == 1, "a held file: set exits %d" % code)
+    checks.check("image.ini" in err, "a held file is not named: %r" % err)
+    got, value, _ = m.ctl("get", "--printer", QX, "general.opacity", "image.qfactor")
+    checks.check(value == "general.opacity=35\nimage.qfactor=50\n",
+                 "the other line was not applied, or the held one was: %r" % value)
+
+
+def cases_user(root):
+    users = os.path.join(root, "drive_c", "users")
+    for name in sorted(os.listdir(users)):
+        if os.path.isdir(os.path.join(users, name, "AppData")):
+            return name
+    raise RuntimeError("no user profile")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--files", type=int, default=40, help="random files of the set test")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    checks = Checks()
+    scratch = tempfile.mkdtemp(prefix="ctl-e2e-")
+    try:
+        test_exit_codes(build, scratch, checks)
+        test_bad_files(build, scratch, checks)
+        test_reads_write_nothing(build, scratch, checks)
+        test_held_file(build, scratch, checks)
+        test_get_after_set(build, scratch, checks)
+        test_set_equals_runs(build, scratch, args.files, args.seed, checks)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("%d checks, %d failed" % (checks.count, len(checks.failed)))
+    return 1 if checks.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
