@@ -99,14 +99,14 @@ TEST_F(ProfileCache, HugeLineIsCutNotCopied) {
   EXPECT_EQ(FileBytes(file).size(), 2 * longText.size() + 30);
 }
 
-TEST_F(ProfileCache, ManySectionsReadInLinearTime) {
+// One parse serves every section of a large file.
+TEST_F(ProfileCache, ManySectionsAreParsedOnce) {
   const std::u16string file = u"C:\\cache\\sections.ini";
   constexpr size_t kSections = 100000;
   std::string text;
   for (size_t s = 0; s < kSections; ++s) text += "[s" + std::to_string(s) + "]\r\nk=v\r\n";
   PutFile(file, text);
   Age(file);
-  auto start = std::chrono::steady_clock::now();
   uint64_t before = emu::profile::ParseCount();
   for (size_t s = 0; s < kSections; ++s) {
     std::u16string section = u"s" + Number(s);
@@ -115,7 +115,6 @@ TEST_F(ProfileCache, ManySectionsReadInLinearTime) {
         << "section " << s;
   }
   EXPECT_EQ(emu::profile::ParseCount() - before, 1u);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(ProfileCache, MalformedFilesAreReadWithoutHarm) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/emu/emu.h"
+#include "platform/emu/profile.h"
 #include "features/email_settings.h"
 #include "features/printer_redirection.h"
 #include "features/watermarks.h"
@@ -124,6 +125,9 @@ class UnreadableFiles : public ProductPrinterRuns {
                                plat::kFileAttributeNormal);
     }
     g_failingPath = HostPath(path);
+    // A file the profile cache holds unchanged is not read again; the
+    // failure is for the run's own reads.
+    emu::profile::Forget(g_failingPath);
     g_failingDescriptors.clear();
     g_readsSeen = 0;
     g_failingRead = failure == Failure::kReadAfterTheGuardFails ? 2 : 1;
