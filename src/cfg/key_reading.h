@@ -32,8 +32,10 @@ struct KeyReading {
   uint32_t emailError = 0;
   bool emailTried = false;
   WatermarkList* watermarks = nullptr;
+  uint32_t watermarksError = 0;
   bool watermarksTried = false;
   RedirectionList* redirection = nullptr;
+  uint32_t redirectionError = 0;
   bool redirectionTried = false;
 };
 

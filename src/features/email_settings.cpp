@@ -295,6 +295,7 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError)
   ReadKeys(record, &reads);
   CloseReadGuard(&guard);
   if (reads.failed) {
+    if (readError != nullptr) *readError = reads.error;
     ReleaseEmailSettings(record);
     return nullptr;
   }

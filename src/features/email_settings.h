@@ -64,7 +64,8 @@ struct EmailRecord {
 // the printer's files: the defaults, then email.ini, then the rules after
 // loading (also when email.ini is missing). nullptr when the memory cannot
 // be had or when email.ini is there but cannot be read (a key then changes
-// nothing; the error into *readError when given).
+// nothing; the error into *readError when given, also when a read after
+// the file was opened failed).
 EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError = nullptr);
 // Rewrites emailbody.txt with body (bodyLength units) when body is given
 // and leaves it alone otherwise; then writes the twenty keys of email.ini

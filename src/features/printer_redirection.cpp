@@ -116,6 +116,7 @@ RedirectionList* LoadRedirection(const char16_t* printerName, uint32_t* readErro
   for (int32_t i = 0; i < kRedirectionTargets; ++i) ReadEntry(&reads, i, &list->entries[i]);
   CloseReadGuard(&guard);
   if (reads.failed) {
+    if (readError != nullptr) *readError = reads.error;
     FreeRedirection(list);
     return nullptr;
   }

@@ -140,7 +140,11 @@ void SectionName(int32_t number, char16_t* out) {
   FormatBounded(out, kTextCapacity, kEntrySection, number);
 }
 
+}  // namespace
+
 // ---- handlers ---------------------------------------------------------------
+
+namespace {
 
 // Takes the value as the style and colour parsers do.
 using ChangeEntry = void (*)(const char16_t* value, WatermarkEntry* entry);
@@ -159,10 +163,8 @@ void SetText(const char16_t* value, WatermarkEntry* entry) {
 void ReportStoredKey(Run& run, int32_t instance, const char16_t* keyName) {
   WatermarkList* list = LoadWatermarks(run.printerName);
   if (list == nullptr) return;
-  for (const EntryKey& key : kEntryKeys) {
-    if (!TextEquals(key.name, keyName)) continue;
-    TextBuffer text;
-    EntryKeyText(key, list->entries[instance], text);
+  TextBuffer text;
+  if (WatermarkKeyText(list->entries[instance], keyName, text)) {
     ReportStored(&run.report, run.report.asked, text);
   }
   ReleaseWatermarks(list);
@@ -192,6 +194,16 @@ void ChangeWatermark(Run& run, int32_t instance, const char16_t* value, ChangeEn
 }
 
 }  // namespace
+
+bool WatermarkKeyText(const WatermarkEntry& entry, const char16_t* keyName, char16_t* text) {
+  text[0] = 0;
+  for (const EntryKey& key : kEntryKeys) {
+    if (!TextEquals(key.name, keyName)) continue;
+    EntryKeyText(key, entry, text);
+    return true;
+  }
+  return false;
+}
 
 void ApplyWatermarkRules(WatermarkEntry* entry) {
   if (entry->type != kWatermarkText && entry->type != kWatermarkImage) entry->type = kWatermarkText;
@@ -225,6 +237,7 @@ WatermarkList* LoadWatermarks(const char16_t* printerName, uint32_t* readError) 
   }
   CloseReadGuard(&guard);
   if (reads.failed) {
+    if (readError != nullptr) *readError = reads.error;
     ReleaseWatermarks(list);
     return nullptr;
   }

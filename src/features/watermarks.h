@@ -60,6 +60,12 @@ void ReleaseWatermarks(WatermarkList* list);
 // image.
 void ApplyWatermarkRules(WatermarkEntry* entry);
 
+// The entry's key of that name (enable, type, style, colour, ...) as the
+// list's save writes it and its setting key takes it again: the parsed style
+// and colour are built back into text. False, with text empty, for a name
+// that is no key of a watermark_N section. text holds kTextCapacity.
+bool WatermarkKeyText(const WatermarkEntry& entry, const char16_t* keyName, char16_t* text);
+
 // Setting-key handlers. watermark.enable sets the settings record's
 // watermark.enable and writes it to section watermark at once. The others
 // take the instance 0 to 9 of watermark_1 to watermark_10, set the field of

@@ -9,33 +9,43 @@
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"
+#include "util/read_guard.h"
 #include "util/text.h"
 
 namespace {
 
 enum class ValueKind : uint8_t { kInteger, kText };
 
+// missing: the value a run reads without the file or the entry, as
+// SetEventIniDefaults and SetMessageIniDefaults give it.
 struct NotificationKey {
   const char16_t* file;
   const char16_t* section;
   const char16_t* key;
   ValueKind kind;
+  const char16_t* missing;
 };
 
 constexpr ValueKind I = ValueKind::kInteger;
 constexpr ValueKind T = ValueKind::kText;
 
-constexpr NotificationKey kEventEnable{u"event.ini", u"event", u"enable", I};
-constexpr NotificationKey kEventStartdoc{u"event.ini", u"event", u"startdoc", T};
-constexpr NotificationKey kEventEnddoc{u"event.ini", u"event", u"enddoc", T};
-constexpr NotificationKey kEventStartpage{u"event.ini", u"event", u"startpage", T};
-constexpr NotificationKey kEventEndpage{u"event.ini", u"event", u"endpage", T};
-constexpr NotificationKey kEventCancelprint{u"event.ini", u"event", u"cancelprint", T};
-constexpr NotificationKey kMessageEnable{u"message.ini", u"message", u"enable", I};
-constexpr NotificationKey kMessageMsgpost{u"message.ini", u"message", u"msgpost", I};
-constexpr NotificationKey kMessageMsgtype{u"message.ini", u"message", u"msgtype", I};
-constexpr NotificationKey kMessageApptitle{u"message.ini", u"message", u"apptitle", T};
-constexpr NotificationKey kMessageMsgname{u"message.ini", u"message", u"msgname", T};
+constexpr NotificationKey kEventEnable{u"event.ini", u"event", u"enable", I, u"1"};
+constexpr NotificationKey kEventStartdoc{u"event.ini", u"event", u"startdoc", T, u""};
+constexpr NotificationKey kEventEnddoc{u"event.ini", u"event", u"enddoc", T, u""};
+constexpr NotificationKey kEventStartpage{u"event.ini", u"event", u"startpage", T, u""};
+constexpr NotificationKey kEventEndpage{u"event.ini", u"event", u"endpage", T, u""};
+constexpr NotificationKey kEventCancelprint{u"event.ini", u"event", u"cancelprint", T, u""};
+constexpr NotificationKey kMessageEnable{u"message.ini", u"message", u"enable", I, u"0"};
+constexpr NotificationKey kMessageMsgpost{u"message.ini", u"message", u"msgpost", I, u"1"};
+constexpr NotificationKey kMessageMsgtype{u"message.ini", u"message", u"msgtype", I, u"0"};
+constexpr NotificationKey kMessageApptitle{u"message.ini", u"message", u"apptitle", T, u""};
+constexpr NotificationKey kMessageMsgname{u"message.ini", u"message", u"msgname", T, u""};
+
+constexpr const NotificationKey* kNotificationKeys[] = {
+    &kEventEnable,    &kEventStartdoc,  &kEventEnddoc,     &kEventStartpage,
+    &kEventEndpage,   &kEventCancelprint, &kMessageEnable, &kMessageMsgpost,
+    &kMessageMsgtype, &kMessageApptitle, &kMessageMsgname,
+};
 
 // The file in the printer folder (created as empty UTF-16LE when missing),
 // then the one key. The read-only bit is never released here, so a locked
@@ -64,7 +74,41 @@ void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* 
   }
 }
 
+const NotificationKey* FindNotificationKey(const char16_t* file, const char16_t* key) {
+  for (const NotificationKey* row : kNotificationKeys) {
+    if (TextEquals(row->file, file) && TextEquals(row->key, key)) return row;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file,
+                             const char16_t* key, char16_t* value, size_t capacity) {
+  if (capacity != 0) value[0] = 0;
+  const NotificationKey* row = FindNotificationKey(file, key);
+  if (row == nullptr) return FileRead::kMissing;
+  TextBuffer path;
+  GetPrinterFilePath(printerName, row->file, path);
+  TextBuffer text;
+  CopyBounded(text, kTextCapacity, row->missing);
+  ReadGuard guard;
+  const FileRead state = path[0] == 0 ? FileRead::kMissing : OpenReadGuard(path, &guard);
+  if (state == FileRead::kUnreadable) return state;
+  if (state == FileRead::kReadable) {
+    ProfileReads reads{path};
+    const bool present = ReadProfileEntry(&reads, row->section, row->key, text, kTextCapacity);
+    CloseReadGuard(&guard);
+    if (reads.failed) return FileRead::kUnreadable;
+    if (!present) CopyBounded(text, kTextCapacity, row->missing);
+  }
+  if (row->kind == ValueKind::kInteger) {
+    FormatBounded(value, capacity, u"%d", ParseInteger(text));
+  } else {
+    CopyBounded(value, capacity, text);
+  }
+  return state;
+}
 
 void HandleEventEnable(Run& run, int32_t, const char16_t* value) {
   WriteNotificationKey(run, kEventEnable, value);

@@ -193,16 +193,25 @@ void GetToolFilePath(const char16_t* fileName, char16_t* out) {
 
 // A missing settings file starts as the install folder's default copy, made
 // writable and visible.
+bool GetDefaultCopyPath(const char16_t* path, char16_t* out) {
+  out[0] = 0;
+  if (path == nullptr || path[0] == 0) return false;
+  TextBuffer source;
+  GetInstallFolder(source);
+  if (source[0] == 0) return false;
+  if (AppendBounded(source, kTextCapacity, kDefaultFolder) != kTextOk) return false;
+  if (!FolderExists(source)) return false;
+  const char16_t* name = plat::PathFindFileNameW(path);
+  if (name == nullptr || name[0] == 0) return false;
+  if (AppendBounded(source, kTextCapacity, name) != kTextOk || !FileExists(source)) return false;
+  CopyBounded(out, kTextCapacity, source);
+  return true;
+}
+
 bool SeedMissingFile(const char16_t* path) {
   if (path == nullptr || path[0] == 0 || FileExists(path)) return true;
   TextBuffer source;
-  GetInstallFolder(source);
-  if (source[0] == 0) return true;
-  if (AppendBounded(source, kTextCapacity, kDefaultFolder) != kTextOk) return true;
-  if (!FolderExists(source)) return true;
-  const char16_t* name = plat::PathFindFileNameW(path);
-  if (name == nullptr || name[0] == 0) return true;
-  if (AppendBounded(source, kTextCapacity, name) != kTextOk || !FileExists(source)) return true;
+  if (!GetDefaultCopyPath(path, source)) return true;
   if (plat::CopyFileW(source, path, true)) {
     plat::SetFileAttributesW(path, plat::kFileAttributeNormal);
     return true;

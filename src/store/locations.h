@@ -16,6 +16,10 @@ void GetProductFolderName(char16_t* out);
 void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, char16_t* out);
 // Full path of fileName in the tool data folder (created when needed), or empty.
 void GetToolFilePath(const char16_t* fileName, char16_t* out);
+// Full path of the install folder's default copy of the settings file at
+// path (its last component in the default folder); false, with out empty,
+// when there is none.
+bool GetDefaultCopyPath(const char16_t* path, char16_t* out);
 // Copies a missing settings file from the install folder's default folder.
 // False when there is a default copy but it could not be placed: the file
 // then stands for defaults the run did not see.

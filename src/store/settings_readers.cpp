@@ -149,6 +149,19 @@ void GeneralHideUi(R* record, const char16_t* value) {
   }
 }
 
+}  // namespace
+
+void HideUiWords(uint32_t bits, char16_t* out) {
+  out[0] = 0;
+  for (const HideUiWord& word : kHideUiWords) {
+    if ((bits & word.bit) == 0) continue;
+    if (out[0] != 0) AppendBounded(out, kTextCapacity, u",");
+    AppendBounded(out, kTextCapacity, word.word);
+  }
+}
+
+namespace {
+
 constexpr KeyRow kGeneralKeys[] = {
     {"hidestsdialog", Integer<&R::general_hidestsdialog>},
     {"opacity", Low8<&R::general_opacity>},

@@ -28,6 +28,10 @@ bool ReadPaperIni(const char16_t* path, SettingsRecord* record);
 // printerredirection.ini.
 bool ReadEnableFlag(const char16_t* path, const char16_t* section, int32_t* field);
 
+// The words of general.hideui's stored form for the kHideUi* bits, so that
+// the general.ini reader gives the bits back; out holds kTextCapacity.
+void HideUiWords(uint32_t bits, char16_t* out);
+
 // Notification files; not seeded, keys count only in their own section.
 bool ReadEventIni(const char16_t* path, SettingsRecord* record);
 bool ReadMessageIni(const char16_t* path, SettingsRecord* record);

@@ -125,6 +125,16 @@ uint32_t ReadProfileText(ProfileReads* reads, const char16_t* section, const cha
   return length;
 }
 
+bool ReadProfileEntry(ProfileReads* reads, const char16_t* section, const char16_t* key,
+                      char16_t* out, uint32_t size) {
+  ReadProfileText(reads, section, key, u"0", out, size);
+  if (size < 2 || out[0] != u'0' || out[1] != 0) return true;
+  ReadProfileText(reads, section, key, u"1", out, size);
+  if (out[0] != u'1' || out[1] != 0) return true;
+  out[0] = 0;
+  return false;
+}
+
 int32_t ReadProfileInteger(ProfileReads* reads, const char16_t* section, const char16_t* key,
                            int32_t fallback) {
   plat::SetLastError(plat::kErrorSuccess);

@@ -43,6 +43,11 @@ struct ProfileReads {
 bool ProfileFileExists(ProfileReads* reads);
 uint32_t ReadProfileText(ProfileReads* reads, const char16_t* section, const char16_t* key,
                          const char16_t* fallback, char16_t* out, uint32_t size);
+// The entry's text into out; false, with out empty, when the file has no
+// such entry (two reads with different fallbacks tell a missing entry from
+// one that holds a fallback's text).
+bool ReadProfileEntry(ProfileReads* reads, const char16_t* section, const char16_t* key,
+                      char16_t* out, uint32_t size);
 int32_t ReadProfileInteger(ProfileReads* reads, const char16_t* section, const char16_t* key,
                            int32_t fallback);
 void ReadProfileSection(ProfileReads* reads, const char16_t* section, char16_t* out, uint32_t size);

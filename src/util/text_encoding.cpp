@@ -2,7 +2,9 @@
 // text's bytes in each of them.
 #include "util/text_encoding.h"
 
+#include <climits>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
 #include "util/files.h"
@@ -90,5 +92,48 @@ bool EncodeTextFile(TextEncoding encoding, const char16_t* text, unsigned char* 
     *at++ = bigEndian ? low : high;
   }
   *length = markLength + static_cast<uint32_t>(2 * units);
+  return true;
+}
+
+bool CopyTextUnits(char16_t* out, size_t capacity, const char16_t* text, size_t length) {
+  if (capacity == 0) return length == 0;
+  size_t count = length < capacity - 1 ? length : capacity - 1;
+  if (count < length && count != 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF)
+    --count;
+  for (size_t i = 0; i < count; ++i) out[i] = text[i];
+  out[count] = 0;
+  return count == length;
+}
+
+// UTF-16 is put together byte by byte, as it is laid out in EncodeTextFile.
+bool DecodeTextFile(const unsigned char* bytes, uint32_t count, char16_t* out, size_t capacity) {
+  if (capacity != 0) out[0] = 0;
+  const TextEncoding encoding = EncodingFromMark(bytes, count);
+  if (encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be) {
+    const size_t units = (count - 2) / 2;
+    char16_t* text = new (std::nothrow) char16_t[units + 1];
+    if (text == nullptr) return false;
+    const bool bigEndian = encoding == TextEncoding::kUtf16Be;
+    for (size_t i = 0; i < units; ++i) {
+      const unsigned char first = bytes[2 + 2 * i];
+      const unsigned char second = bytes[3 + 2 * i];
+      text[i] = bigEndian ? static_cast<char16_t>(first << 8 | second)
+                          : static_cast<char16_t>(second << 8 | first);
+    }
+    CopyTextUnits(out, capacity, text, units);
+    delete[] text;
+    return true;
+  }
+  const uint32_t skip = encoding == TextEncoding::kUtf8 ? sizeof kUtf8Mark : 0;
+  const uint32_t length = count - skip;
+  if (length == 0 || length > INT_MAX) return length == 0;
+  char16_t* text = new (std::nothrow) char16_t[length];
+  if (text == nullptr) return false;
+  const uint32_t codePage = encoding == TextEncoding::kUtf8 ? plat::kCpUtf8 : plat::kCpAcp;
+  const int units = plat::MultiByteToWideChar(codePage, reinterpret_cast<const char*>(bytes + skip),
+                                              static_cast<int>(length), text,
+                                              static_cast<int>(length));
+  CopyTextUnits(out, capacity, text, units > 0 ? static_cast<size_t>(units) : 0);
+  delete[] text;
   return true;
 }

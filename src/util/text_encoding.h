@@ -2,6 +2,7 @@
 // bytes in each of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Encodings a text file may carry, told apart by its first bytes.
@@ -16,3 +17,12 @@ TextEncoding EncodingOfFile(const char16_t* path);
 // bytes do not fit in capacity.
 bool EncodeTextFile(TextEncoding encoding, const char16_t* text, unsigned char* out,
                     uint32_t capacity, uint32_t* length);
+// Copies length units of text into out (at most capacity units with the
+// terminator), cut before a surrogate pair it would split. False when the
+// text was cut.
+bool CopyTextUnits(char16_t* out, size_t capacity, const char16_t* text, size_t length);
+// The text of a text file's first count bytes, decoded by their mark, into
+// out as CopyTextUnits copies it. Bytes cut from a longer file may end in
+// part of a character: reading at least 4 * capacity + 8 bytes keeps that
+// part beyond what fits. False when memory for a conversion cannot be had.
+bool DecodeTextFile(const unsigned char* bytes, uint32_t count, char16_t* out, size_t capacity);
