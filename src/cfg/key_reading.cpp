@@ -14,7 +14,7 @@ const SettingsRecord* ReadingSettings(KeyReading& reading) {
     reading.settingsTried = true;
     reading.settings = new (std::nothrow) SettingsRecord{};
     if (reading.settings != nullptr) {
-      LoadSettings(reading.printerName, reading.settings, &reading.unreadable);
+      ReadStoredSettings(reading.printerName, reading.settings, &reading.unreadable);
     }
   }
   return reading.settings;

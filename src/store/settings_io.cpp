@@ -99,16 +99,33 @@ bool FileDiffers(const char16_t* path, Reader read, const SettingsRecord& record
 // program can take it for itself in between; a file the guard or one of the
 // reads found unreadable still gives its defaults to the record, and is
 // marked so that the save leaves it alone.
-void LoadSettings(const char16_t* printerName, SettingsRecord* record,
-                  UnreadableFiles* unreadable) {
+namespace {
+
+enum class LoadMode : uint8_t { kForRun, kReadOnly };
+
+// The file a row is read from: the printer's, or for a read-only load of a
+// missing file, the install folder's default copy that a run would seed it
+// from.
+void SourceOfRow(const char16_t* path, LoadMode mode, char16_t* source) {
+  if (mode == LoadMode::kReadOnly && path[0] != 0 && !FileExists(path) &&
+      GetDefaultCopyPath(path, source)) {
+    return;
+  }
+  CopyBounded(source, kTextCapacity, path);
+}
+
+void LoadRows(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable,
+              LoadMode mode) {
   ClearSettings(record);
   for (const LoadRow& row : kLoadRows) {
     TextBuffer path;
     GetPrinterFilePath(printerName, row.file, path);
-    if (row.releaseReadOnly) ReleaseReadOnly(path);
+    if (row.releaseReadOnly && mode == LoadMode::kForRun) ReleaseReadOnly(path);
+    TextBuffer source;
+    SourceOfRow(path, mode, source);
     ReadGuard guard;
-    const FileRead state = OpenReadGuard(path, &guard);
-    const bool read = row.read(path, record);
+    const FileRead state = OpenReadGuard(source, &guard);
+    const bool read = row.read(source, record);
     const uint32_t readError = read ? 0 : plat::GetLastError();
     CloseReadGuard(&guard);
     // No path: the printer folder could not be made, so the defaults stand
@@ -118,6 +135,18 @@ void LoadSettings(const char16_t* printerName, SettingsRecord* record,
                      state == FileRead::kUnreadable ? guard.error : readError);
   }
   NormaliseSettings(record);
+}
+
+}  // namespace
+
+void LoadSettings(const char16_t* printerName, SettingsRecord* record,
+                  UnreadableFiles* unreadable) {
+  LoadRows(printerName, record, unreadable, LoadMode::kForRun);
+}
+
+void ReadStoredSettings(const char16_t* printerName, SettingsRecord* record,
+                        UnreadableFiles* unreadable) {
+  LoadRows(printerName, record, unreadable, LoadMode::kReadOnly);
 }
 
 void ObserveSettingsFiles(const char16_t* printerName, RunReport* report) {

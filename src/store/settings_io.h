@@ -11,6 +11,11 @@ struct RunReport;
 // missing or unreadable, normalised. Never fails. The files that are there
 // but could not be read are added to *unreadable (when given).
 void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable);
+// The record as LoadSettings gives it, writing nothing: a missing file is
+// read from the install folder's default copy that a run would seed it
+// from, and read-only files keep their attribute.
+void ReadStoredSettings(const char16_t* printerName, SettingsRecord* record,
+                        UnreadableFiles* unreadable);
 // Registers every file the load reads with the report, before the load may
 // seed or create one.
 void ObserveSettingsFiles(const char16_t* printerName, RunReport* report);

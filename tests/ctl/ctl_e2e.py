@@ -163,17 +163,27 @@ def test_set_equals_runs(build, scratch, files, seed, checks):
         diff = differences(a.state(), b.state())
         checks.check(not diff, "file %d (%d lines): set differs from the runs in %s"
                      % (n, len(lines), diff[:5]))
-        if n < 3:  # export of the result set again changes nothing
-            before = a.state()
-            code, exported, _ = a.ctl("export", "--printer", QX)
-            path = write_file(scratch, exported.splitlines(), "export.txt")
-            code, out, err = a.ctl("set", "--printer", QX, path, "--json")
-            checks.check(code == 0 and '"outcome": "unchanged"' in out,
-                         "file %d: set of the export changed something: %s" % (n, out[-300:]))
-            checks.check(not differences(before, a.state()),
-                         "file %d: set of the export wrote files" % n)
+        if n < 3:
+            check_export_round_trip(a, scratch, checks, "file %d" % n)
         shutil.rmtree(a.root)
         shutil.rmtree(b.root)
+
+
+def check_export_round_trip(m, scratch, checks, label):
+    """The export set again keeps every value; a feature file the printer
+    never had is made by that first set, with the values read; from then on
+    set of the export changes nothing at all."""
+    _, exported, _ = m.ctl("export", "--printer", QX)
+    path = write_file(scratch, exported.splitlines(), "export.txt")
+    code, out, err = m.ctl("set", "--printer", QX, path)
+    checks.check(code == 0, "%s: set of the export exits %d: %s" % (label, code, err.strip()))
+    _, again, _ = m.ctl("export", "--printer", QX)
+    checks.check(again == exported, "%s: set of the export changed values" % label)
+    before = m.state()
+    code, out, err = m.ctl("set", "--printer", QX, path, "--json")
+    checks.check(code == 0 and '"outcome": "unchanged"' in out,
+                 "%s: the second set of the export changed something: %s" % (label, out[-300:]))
+    checks.check(not differences(before, m.state()), "%s: the second set of the export wrote" % label)
 
 
 def test_get_after_set(build, scratch, checks):
