@@ -13,6 +13,7 @@
 #include "cfg/direct_writes.h"
 #include "cfg/feature_readers.h"
 #include "cfg/field_handlers.h"
+#include "cfg/printer_readers.h"
 #include "features/email_settings.h"
 #include "features/printer_redirection.h"
 #include "features/watermarks.h"
@@ -54,14 +55,14 @@ constexpr SettingAccess EmailText = {SetEmailText<F>, ReadEmailText<F>};
 // Every key a command line may assign, in matching order: the first row whose
 // key or second name equals the key (without regard to case) wins.
 constexpr SettingKey kSettingKeys[] = {
-    {u"printer.8.dmPaperSize", u"", HandlePrinterWidePaperSize},
-    {u"printer.9.dmPaperSize", u"", HandleUserPaperSize},
-    {u"printer.8.dmPrintQuality", u"", HandlePrinterWidePrintQuality},
-    {u"printer.9.dmPrintQuality", u"", HandleUserPrintQuality},
-    {u"printer.9.dmColor", u"", HandleUserColor},
-    {u"printer.9.dmOrientation", u"", HandleUserOrientation},
-    {u"printer.8.dmColor", u"", HandlePrinterWideColor},
-    {u"printer.8.dmOrientation", u"", HandlePrinterWideOrientation},
+    {u"printer.8.dmPaperSize", u"", HandlePrinterWidePaperSize, ReadPrinterWidePaperSize},
+    {u"printer.9.dmPaperSize", u"", HandleUserPaperSize, ReadUserPaperSize},
+    {u"printer.8.dmPrintQuality", u"", HandlePrinterWidePrintQuality, ReadPrinterWidePrintQuality},
+    {u"printer.9.dmPrintQuality", u"", HandleUserPrintQuality, ReadUserPrintQuality},
+    {u"printer.9.dmColor", u"", HandleUserColor, ReadUserColor},
+    {u"printer.9.dmOrientation", u"", HandleUserOrientation, ReadUserOrientation},
+    {u"printer.8.dmColor", u"", HandlePrinterWideColor, ReadPrinterWideColor},
+    {u"printer.8.dmOrientation", u"", HandlePrinterWideOrientation, ReadPrinterWideOrientation},
     {u"save.folder", u"", HandleSaveFolder, ReadSaveFolder},
     {u"save.basefilename", u"", Recent<&R::save_basefilename>},
     {u"save.filenameindex", u"", Int<&R::save_filenameindex>},
@@ -213,10 +214,10 @@ constexpr SettingKey kSettingKeys[] = {
      ReadRedirectionTargetEnable},
     {u"printerredirection.printer_%d.name", u"", HandleRedirectionTargetName,
      ReadRedirectionTargetName},
-    {u"gpd.papersize", u"", HandleGpdPaperSize},
-    {u"gpd.dpi", u"", HandleGpdDpi},
-    {u"gpd.color", u"", HandleGpdColor},
-    {u"gpd.orientation", u"", HandleGpdOrientation},
+    {u"gpd.papersize", u"", HandleGpdPaperSize, ReadGpdPaperSize},
+    {u"gpd.dpi", u"", HandleGpdDpi, ReadGpdDpi},
+    {u"gpd.color", u"", HandleGpdColor, ReadGpdColor},
+    {u"gpd.orientation", u"", HandleGpdOrientation, ReadGpdOrientation},
 };
 static_assert(std::size(kSettingKeys) == 152);
 

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "printer/printer_check.h"
+#include "printer/printer_readback.h"
 #include "store/run_record.h"
 #include "util/numbers.h"
 #include "util/run_report.h"
@@ -70,6 +71,18 @@ bool HoldsChange(const plat::DevModeW& devMode, const DevModeChange& change) {
          (devMode.dmFields & change.field) == change.field;
 }
 
+// The field's number (two for a resolution), as the report names it stored
+// and a reader gives it back.
+void FormatMembers(int16_t value, bool withSecond, int16_t secondValue, char16_t* out,
+                   size_t capacity) {
+  if (withSecond) {
+    FormatBounded(out, capacity, u"%d %d", static_cast<int32_t>(value),
+                  static_cast<int32_t>(secondValue));
+  } else {
+    FormatBounded(out, capacity, u"%d", static_cast<int32_t>(value));
+  }
+}
+
 void ApplyChange(Run& run, uint32_t level, const DevModeChange& change) {
   TextBuffer what;
   FormatBounded(what, kTextCapacity, u"device mode (level %u) of \"%s\"", level, run.printerName);
@@ -92,14 +105,9 @@ void ApplyChange(Run& run, uint32_t level, const DevModeChange& change) {
   } else {
     ReportChange(&run.report, what);
   }
-  // The field's number (two for a resolution), as the spooler now holds it.
   TextBuffer stored;
-  if (change.secondMember == nullptr) {
-    FormatBounded(stored, kTextCapacity, u"%d", static_cast<int32_t>(change.value));
-  } else {
-    FormatBounded(stored, kTextCapacity, u"%d %d", static_cast<int32_t>(change.value),
-                  static_cast<int32_t>(change.secondValue));
-  }
+  FormatMembers(change.value, change.secondMember != nullptr, change.secondValue, stored,
+                kTextCapacity);
   ReportStored(&run.report, run.report.asked, stored);
 }
 
@@ -157,20 +165,33 @@ plat::DevModeW* DeviceModeOf(uint8_t* buffer) {
 void FreeDeviceDefaults(uint8_t* buffer) { std::free(buffer); }
 
 // The printer is closed on every path, also when the level keeps no device mode.
-uint8_t* ReadDeviceDefaults(const char16_t* printerName, uint32_t level) {
-  if (!IsDefaultsLevel(level) || printerName == nullptr) return nullptr;
+DefaultsFetch FetchDeviceDefaults(const char16_t* printerName, uint32_t level, uint8_t** buffer) {
+  *buffer = nullptr;
+  if (!IsDefaultsLevel(level) || printerName == nullptr) return DefaultsFetch::kFailed;
   plat::Handle printer = OpenForDefaults(printerName, level);
-  if (printer == nullptr) return nullptr;
+  if (printer == nullptr) return DefaultsFetch::kFailed;
   uint32_t needed = 0;
   plat::GetPrinterW(printer, level, nullptr, 0, &needed);
-  uint8_t* buffer = AllocateSpoolerBuffer(needed, kDefaultsExtraAllocated);
-  if (buffer != nullptr &&
-      (!plat::GetPrinterW(printer, level, buffer, needed + kDefaultsExtraOffered, &needed) ||
-       DeviceModeOf(buffer) == nullptr)) {
-    FreeDeviceDefaults(buffer);
-    buffer = nullptr;
+  uint8_t* block = AllocateSpoolerBuffer(needed, kDefaultsExtraAllocated);
+  DefaultsFetch result = DefaultsFetch::kNoMemory;
+  if (block != nullptr) {
+    if (!plat::GetPrinterW(printer, level, block, needed + kDefaultsExtraOffered, &needed)) {
+      result = DefaultsFetch::kFailed;
+    } else if (DeviceModeOf(block) == nullptr) {
+      result = DefaultsFetch::kNone;
+    } else {
+      result = DefaultsFetch::kHeld;
+      *buffer = block;
+    }
+    if (result != DefaultsFetch::kHeld) FreeDeviceDefaults(block);
   }
   plat::ClosePrinter(printer);
+  return result;
+}
+
+uint8_t* ReadDeviceDefaults(const char16_t* printerName, uint32_t level) {
+  uint8_t* buffer = nullptr;
+  FetchDeviceDefaults(printerName, level, &buffer);
   return buffer;
 }
 
@@ -228,4 +249,48 @@ void HandlePrinterWideColor(Run& run, int32_t, const char16_t* value) {
 }
 void HandleUserColor(Run& run, int32_t, const char16_t* value) {
   SetColor(run, kUserDefaults, value);
+}
+
+namespace {
+
+// The members a key sets and the dmFields bit that marks them.
+DevModeChange MembersOf(DeviceSetting setting) {
+  switch (setting) {
+    case DeviceSetting::kOrientation:
+      return {&plat::DevModeW::dmOrientation, 0, nullptr, 0, plat::kDmOrientation};
+    case DeviceSetting::kPaperSize:
+      return {&plat::DevModeW::dmPaperSize, 0, nullptr, 0, plat::kDmPaperSize};
+    case DeviceSetting::kPrintQuality:
+      return {&plat::DevModeW::dmPrintQuality, 0, &plat::DevModeW::dmYResolution, 0,
+              plat::kDmPrintQuality};
+    case DeviceSetting::kColor: break;
+  }
+  return {&plat::DevModeW::dmColor, 0, nullptr, 0, plat::kDmColor};
+}
+
+}  // namespace
+
+// A user who never stored defaults of their own keeps no device mode at
+// level 9, and a member whose dmFields bit is clear holds no setting: both
+// read as the empty value. The key refuses it, so giving it back changes
+// nothing, just as the key itself finds nothing to change there.
+PrinterRead ReadDeviceSetting(const char16_t* printerName, uint32_t level, DeviceSetting setting,
+                              char16_t* value, size_t capacity) {
+  if (capacity != 0) value[0] = 0;
+  uint8_t* buffer = nullptr;
+  switch (FetchDeviceDefaults(printerName, level, &buffer)) {
+    case DefaultsFetch::kHeld: break;
+    case DefaultsFetch::kNone: return PrinterRead::kValue;
+    case DefaultsFetch::kNoMemory: return PrinterRead::kNoMemory;
+    case DefaultsFetch::kFailed: return PrinterRead::kUnreadable;
+  }
+  const plat::DevModeW& devMode = *DeviceModeOf(buffer);
+  const DevModeChange members = MembersOf(setting);
+  if ((devMode.dmFields & members.field) == members.field) {
+    const bool withSecond = members.secondMember != nullptr;
+    FormatMembers(devMode.*members.member, withSecond,
+                  withSecond ? devMode.*members.secondMember : int16_t{0}, value, capacity);
+  }
+  FreeDeviceDefaults(buffer);
+  return PrinterRead::kValue;
 }

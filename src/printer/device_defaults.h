@@ -17,6 +17,11 @@ constexpr uint32_t kUserDefaults = 9;
 // cannot be opened, a failed fetch or a level that keeps no device mode.
 // Released by WriteDeviceDefaults or FreeDeviceDefaults.
 uint8_t* ReadDeviceDefaults(const char16_t* printerName, uint32_t level);
+// The same, telling apart a level that keeps no device mode (kNone, the
+// fetch itself succeeded) from a failed open or fetch and a failed
+// allocation. *buffer is set only for kHeld.
+enum class DefaultsFetch : uint8_t { kHeld, kNone, kFailed, kNoMemory };
+DefaultsFetch FetchDeviceDefaults(const char16_t* printerName, uint32_t level, uint8_t** buffer);
 // Stores the block's device mode at the level (8 or 9) and frees the block
 // on every path; true when the spooler took it.
 bool WriteDeviceDefaults(const char16_t* printerName, uint32_t level, uint8_t* buffer);

@@ -6,8 +6,8 @@
 
 #include "platform/platform.h"
 #include "printer/gpd_generator.h"
-#include "printer/gpd_lines.h"
 #include "printer/printer_check.h"
+#include "printer/printer_readback.h"
 #include "store/run_record.h"
 #include "util/files.h"
 #include "util/run_report.h"
@@ -16,74 +16,17 @@ namespace {
 
 constexpr size_t kLargestDescription = size_t{1} << 30;
 
-// The feature's name in the description file.
-const char* FeatureName(GpdFeature feature) {
-  switch (feature) {
-    case GpdFeature::PaperSize: return "PaperSize";
-    case GpdFeature::Resolution: return "Resolution";
-    case GpdFeature::ColorMode: return "ColorMode";
-    case GpdFeature::Orientation: return "Orientation";
-  }
-  return "";
-}
-
-// The text after the keyword's colon, without blanks, appended to out.
-void AppendOptionName(LineView line, char* out, size_t capacity, size_t* length) {
-  size_t at = 0;
-  while (at < line.length && line.text[at] != ':') ++at;
-  ++at;
-  while (at < line.length && (line.text[at] == ' ' || line.text[at] == '\t')) ++at;
-  size_t end = line.length;
-  while (end > at && (line.text[end - 1] == ' ' || line.text[end - 1] == '\t')) --end;
-  for (; at < end && *length + 1 < capacity; ++at) out[(*length)++] = line.text[at];
-  out[*length] = 0;
-}
-
-// The options the feature's block offers, separated by ";", then ":" and the
-// default option: the form the key's own value takes.
-void OfferedOptions(const char* bytes, size_t size, const char* feature, char* out,
-                    size_t capacity) {
-  char defaultOption[kTextCapacity] = {};
-  size_t length = 0;
-  size_t defaultLength = 0;
-  out[0] = 0;
-  LineReader reader = MakeLineReader(bytes, size);
-  LineView line;
-  bool inside = false;
-  while (NextLine(&reader, &line)) {
-    if (LineStartsWith(line, "*Feature:")) {
-      if (inside) break;
-      inside = LineContains(line, feature);
-    } else if (inside && LineStartsWith(line, "*Option:")) {
-      if (length != 0 && length + 1 < capacity) out[length++] = ';';
-      AppendOptionName(line, out, capacity, &length);
-    } else if (inside && LineStartsWith(line, "*DefaultOption:")) {
-      defaultLength = 0;
-      AppendOptionName(line, defaultOption, sizeof defaultOption, &defaultLength);
-    }
-  }
-  if (length + 1 < capacity) out[length++] = ':';
-  for (size_t i = 0; i < defaultLength && length + 1 < capacity; ++i) {
-    out[length++] = defaultOption[i];
-  }
-  out[length] = 0;
-}
-
-// What the regenerated file now offers, as a later run (and the driver)
-// reads it.
+// What the regenerated file now offers, in the form the key takes and a
+// later run reads it back.
 void ReportOffered(Run& run, const char16_t* descriptionFile, GpdFeature feature) {
   char* bytes = nullptr;
   size_t size = 0;
   if (!ReadFileWhole(descriptionFile, kLargestDescription, &bytes, &size)) return;
-  char offered[kTextCapacity];
-  OfferedOptions(bytes, size, FeatureName(feature), offered, sizeof offered);
-  std::free(bytes);
   TextBuffer stored;
-  if (plat::MultiByteToWideChar(plat::kCpAcp, offered, -1, stored, kTextCapacity) <= 0) {
-    stored[0] = 0;
-  }
-  stored[kTextCapacity - 1] = 0;
-  ReportStored(&run.report, run.report.asked, stored);
+  const bool formatted =
+      FormatGpdFeature(bytes, size, feature, run.printerName, stored, kTextCapacity);
+  std::free(bytes);
+  if (formatted) ReportStored(&run.report, run.report.asked, stored);
 }
 
 }  // namespace

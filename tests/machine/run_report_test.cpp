@@ -97,7 +97,9 @@ TEST_F(RunReportFile, FilesTheRunCreatedOrSeededAreChanges) {
 }
 
 // A form deleted by hand and added back by the run is its change; the
-// stored value is what the file offers (A0 is a user form, no option).
+// stored value is the selection a later run reads back: the file's options
+// with the form sizes whose user forms the spooler holds (A0 is a user form,
+// no option), so giving it again keeps the form.
 TEST_F(RunReportFile, AFormAddedBackIsAChange) {
   PutFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\qxfax.gpd",
           kFourFeatureDescription);
@@ -111,7 +113,7 @@ TEST_F(RunReportFile, AFormAddedBackIsAChange) {
   const std::string report = Report();
   EXPECT_NE(report.find("\"outcome\": \"changed\""), std::string::npos) << report;
   EXPECT_NE(report.find("\"changed\": [\"form:A0\"]"), std::string::npos) << report;
-  EXPECT_NE(report.find("\"stored\": \"A4;LETTER;CUSTOMSIZE:A4\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"stored\": \"A0;A4;LETTER;CUSTOMSIZE:A4\""), std::string::npos) << report;
 }
 
 // The value as asked and as a later run reads it, for keys of every kind.

@@ -115,6 +115,15 @@ class SettingRows : public ::testing::Test {
 
 std::string Narrow(const char16_t* text) { return std::string(text, text + TextLength(text)); }
 
+// A key cannot be added without the reader that gets, exports and tests it.
+TEST_F(SettingRows, EveryRowReadsItsValueBack) {
+  size_t count = 0;
+  const SettingKey* rows = SettingKeyTable(&count);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_NE(rows[i].reader, nullptr) << Narrow(rows[i].key) << " has no reader";
+  }
+}
+
 TEST_F(SettingRows, KeysAndSecondNamesAreUniqueWithoutRegardToCase) {
   size_t count = 0;
   const SettingKey* rows = SettingKeyTable(&count);
