@@ -17,12 +17,12 @@ fail() {
 case $kind in
   windows)
     generator=ZIP
-    expected=(README.md ovrixcfg.exe ovrixctl.exe setting-keys.md)
+    expected=(README.md ovrixcfg.exe ovrixctl.exe ovrixctl.md setting-keys.md)
     ;;
   linux)
     generator=TGZ
     expected=(bin/ovrixcfg bin/ovrixctl bin/ovrixemu share/doc/ovrixcfg/README.md
-              share/doc/ovrixcfg/setting-keys.md)
+              share/doc/ovrixcfg/setting-keys.md share/doc/ovrixcfg/ovrixctl.md)
     ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;
 esac

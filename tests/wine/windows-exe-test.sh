@@ -14,7 +14,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for exe in "$build"/ovrixcfg.exe "$build"/ovrixemu.exe; do
+for exe in "$build"/ovrixcfg.exe "$build"/ovrixctl.exe "$build"/ovrixemu.exe; do
   [[ -f "$exe" ]] || continue
   imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
   runtime=$(grep -iE '^(libstdc\+\+|libgcc|libwinpthread)' <<<"$imports")
@@ -40,7 +40,34 @@ expect_exit 1
 expect_exit 1 -help
 expect_exit 0 "ovrixtest no such printer" -setdefault
 
+# ovrixctl.exe: a console program whose output and exit codes come back.
+ctl=$build/ovrixctl.exe
+if [[ -f "$ctl" ]]; then
+  grep -q 'Subsystem.*(Windows CUI)' <<<"$("$objdump" -p "$ctl")" || fail "ovrixctl.exe is not a console program"
+  listing=$(mktemp)
+  "$here/wine-run.sh" "$ctl" keys >"$listing" 2>/dev/null
+  status=$?
+  keys=$(tr -d '\r' <"$listing")
+  rm -f "$listing"
+  [[ $status -eq 0 ]] || fail "ovrixctl.exe keys exited $status"
+  [[ $(grep -c . <<<"$keys") -eq 152 ]] || fail "ovrixctl.exe keys printed $(grep -c . <<<"$keys") lines, not 152"
+  grep -qx 'general.stsdlgtransparency.general.opacity' <<<"$keys" ||
+    fail "ovrixctl.exe keys does not list general.stsdlgtransparency with its second name"
+  expect_ctl_exit() {
+    local expected=$1
+    shift
+    "$here/wine-run.sh" "$ctl" "$@" >/dev/null 2>&1
+    local got=$?
+    [[ $got -eq $expected ]] || fail "ovrixctl.exe $* exited $got, expected $expected"
+  }
+  expect_ctl_exit 2 frobnicate
+  expect_ctl_exit 2 get --printer "ovrixtest no such printer"
+  expect_ctl_exit 3 get image.qfactor --printer "ovrixtest no such printer"
+else
+  fail "$ctl is missing"
+fi
+
 if [[ $failures -gt 0 ]]; then
   exit 1
 fi
-echo "windows executables: static, GUI subsystem, exit codes come back"
+echo "windows executables: static, GUI and console subsystems, output and exit codes come back"
