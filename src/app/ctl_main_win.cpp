@@ -2,4 +2,6 @@
 // from GetCommandLineW, as ovrixcfg.exe takes it.
 #include "ctl/ctl_run.h"
 
+int wmain();  // the entry point of a console program built with -municode
+
 int wmain() { return RunControl(); }

@@ -35,15 +35,15 @@ using R = SettingsRecord;
 // Conversion kinds, one handler maker each (field_handlers.h); the value is
 // read back from the field as the report names it stored.
 template <auto F>
-constexpr SettingAccess Int = {SetInteger<F>, ReadRecord<NumberStoredOtherwise<F>>};
+constexpr SettingAccess Int = {SetInteger<F>, ReadRecord<NumberStoredOtherwise<F>>, true};
 template <auto F>
-constexpr SettingAccess Byte = {SetLowByte<F>, ReadRecord<NumberStoredOtherwise<F>>};
+constexpr SettingAccess Byte = {SetLowByte<F>, ReadRecord<NumberStoredOtherwise<F>>, true};
 template <auto F>
-constexpr SettingAccess Text = {SetText<F>, ReadRecord<TextStoredOtherwise<F>>};
+constexpr SettingAccess Text = {SetText<F>, ReadRecord<TextStoredOtherwise<F>>, true};
 template <auto F>
-constexpr SettingAccess Decimal = {SetDecimal<F>, ReadRecord<DecimalStoredOtherwise<F>>};
+constexpr SettingAccess Decimal = {SetDecimal<F>, ReadRecord<DecimalStoredOtherwise<F>>, true};
 template <auto F>
-constexpr SettingAccess Recent = {SetRecentValue<F>, ReadRecord<TextStoredOtherwise<F>>};
+constexpr SettingAccess Recent = {SetRecentValue<F>, ReadRecord<TextStoredOtherwise<F>>, true};
 
 // E-mail keys: load the e-mail record, change one field, write it at once.
 using E = EmailRecord;
@@ -63,22 +63,22 @@ constexpr SettingKey kSettingKeys[] = {
     {u"printer.9.dmOrientation", u"", HandleUserOrientation, ReadUserOrientation},
     {u"printer.8.dmColor", u"", HandlePrinterWideColor, ReadPrinterWideColor},
     {u"printer.8.dmOrientation", u"", HandlePrinterWideOrientation, ReadPrinterWideOrientation},
-    {u"save.folder", u"", HandleSaveFolder, ReadSaveFolder},
+    {u"save.folder", u"", {HandleSaveFolder, ReadSaveFolder, true}},
     {u"save.basefilename", u"", Recent<&R::save_basefilename>},
     {u"save.filenameindex", u"", Int<&R::save_filenameindex>},
     {u"save.filexistact", u"", Int<&R::save_filexistact>},
     {u"save.popupdialog", u"", Int<&R::save_popupdialog>},
-    {u"image.fileformat", u"", HandleFileFormat, ReadFileFormat},
+    {u"image.fileformat", u"", {HandleFileFormat, ReadFileFormat, true}},
     {u"image.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"image.compression", u"", Byte<&R::image_compression>},
     {u"image.color2bwthreshold", u"", Byte<&R::image_color2bwthreshold>},
-    {u"bmp.fileformat", u"", HandleFileFormat, ReadFileFormat},
+    {u"bmp.fileformat", u"", {HandleFileFormat, ReadFileFormat, true}},
     {u"bmp.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"bmp.compression", u"", Byte<&R::image_compression>},
-    {u"tiff.fileformat", u"", HandleFileFormat, ReadFileFormat},
+    {u"tiff.fileformat", u"", {HandleFileFormat, ReadFileFormat, true}},
     {u"tiff.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"tiff.compression", u"", Byte<&R::image_compression>},
-    {u"jpeg.fileformat", u"", HandleFileFormat, ReadFileFormat},
+    {u"jpeg.fileformat", u"", {HandleFileFormat, ReadFileFormat, true}},
     {u"jpeg.imagecolor", u"", Int<&R::image_imagecolor>},
     {u"jpeg.compression", u"", Byte<&R::image_compression>},
     {u"image.pagetype", u"", Byte<&R::image_pagetype>},

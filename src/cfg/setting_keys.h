@@ -15,9 +15,12 @@ struct Run;
 using SettingHandler = void (*)(Run& run, int32_t instance, const char16_t* value);
 
 // What a key does and where its value is read back from.
+// recordOnly: the handler changes the settings record and nothing else, so
+// keys of this kind in a row may share one load and one save.
 struct SettingAccess {
   SettingHandler handler;
   SettingReader reader;
+  bool recordOnly = false;
 };
 
 struct SettingKey {
@@ -25,12 +28,17 @@ struct SettingKey {
   const char16_t* alias;  // second name, or empty
   SettingHandler handler;
   SettingReader reader;  // every row of the table has one
+  bool recordOnly;
 
   constexpr SettingKey(const char16_t* rowKey, const char16_t* rowAlias, SettingAccess access)
-      : key(rowKey), alias(rowAlias), handler(access.handler), reader(access.reader) {}
+      : key(rowKey),
+        alias(rowAlias),
+        handler(access.handler),
+        reader(access.reader),
+        recordOnly(access.recordOnly) {}
   constexpr SettingKey(const char16_t* rowKey, const char16_t* rowAlias, SettingHandler rowHandler,
                        SettingReader rowReader = nullptr)
-      : key(rowKey), alias(rowAlias), handler(rowHandler), reader(rowReader) {}
+      : key(rowKey), alias(rowAlias), handler(rowHandler), reader(rowReader), recordOnly(false) {}
 };
 
 // True for a numbered row's key, which holds "%d".

@@ -14,6 +14,7 @@
 #include "ctl/ctl_session.h"
 #include "platform/platform.h"
 #include "store/run_record.h"
+#include "store/settings_io.h"
 #include "util/files.h"
 #include "util/run_lock.h"
 #include "util/run_report.h"
@@ -146,22 +147,37 @@ void GatherLine(SetWatch* watch, const RunReport& report) {
   }
 }
 
-KeyRead ReadOne(CtlSession& session, const Assignment& line, char16_t* value) {
-  int32_t instance = -1;
+const SettingKey& RowOf(const Assignment& line, int32_t* instance) {
   size_t rowCount = 0;
-  const SettingKey& row = SettingKeyTable(&rowCount)[FindSettingRow(line.key, &instance)];
-  KeyReading reading{.printerName = session.printer};
+  return SettingKeyTable(&rowCount)[FindSettingRow(line.key, instance)];
+}
+
+// The line's key read back: from the printer's files, or from the settings
+// record a batch of keys holds in memory (when given).
+KeyRead ReadOne(CtlSession& session, const Assignment& line, char16_t* value,
+                Run* batch = nullptr, size_t capacity = kCtlValueCapacity) {
+  int32_t instance = -1;
+  const SettingKey& row = RowOf(line, &instance);
+  KeyReading reading;
+  reading.printerName = session.printer;
+  if (batch != nullptr) {
+    reading.settings = &batch->settings;
+    reading.settingsTried = true;
+    reading.unreadable = batch->unreadable;
+  }
   const KeyRead read = row.reader != nullptr
-                           ? row.reader(reading, instance, value, kCtlValueCapacity)
+                           ? row.reader(reading, instance, value, capacity)
                            : KeyRead::kAction;
+  if (batch != nullptr) reading.settings = nullptr;  // the batch's, not the reading's
   ReleaseKeyReading(&reading);
   return read;
 }
 
-// One line as a run of ovrixcfg applies it, with its own report.
-RunOutcome ApplyLine(CtlSession& session, const Assignment& line, SetWatch* watch) {
+// A run on the session's printer whose report is always kept, logged as a
+// run of ovrixcfg logs; nullptr when memory runs out.
+Run* NewSetRun(CtlSession& session, const Assignment& line) {
   Run* run = new (std::nothrow) Run;
-  if (run == nullptr) return RunOutcome::kFailed;
+  if (run == nullptr) return nullptr;
   run->report.active = true;
   CopyBounded(run->report.logConfigFile, kTextCapacity, session.logConfigFile);
   CopyBounded(run->printerName, kTextCapacity, session.printer);
@@ -169,6 +185,13 @@ RunOutcome ApplyLine(CtlSession& session, const Assignment& line, SetWatch* watc
   CopyBounded(run->report.key, kTextCapacity, line.key);
   CopyBounded(run->report.asked, kTextCapacity, line.value);
   ReportLine(&run->report, u"printer used: \"%s\", named to ovrixctl set", session.printer);
+  return run;
+}
+
+// One line as a run of ovrixcfg applies it, with its own report.
+RunOutcome ApplyLine(CtlSession& session, const Assignment& line, SetWatch* watch) {
+  Run* run = NewSetRun(session, line);
+  if (run == nullptr) return RunOutcome::kFailed;
   ApplyAssignment(*run, line.key, line.value);
   SettleWatchedFiles(&run->report);
   SettleOutcome(&run->report);
@@ -251,21 +274,125 @@ void PrintList(CtlSession& session, const char* title, const TextBuffer* items, 
   }
 }
 
+// Consecutive keys of the settings record share their loads: each line's
+// save is followed by the load the next line's run would make, which that
+// line then uses, so every step is the run's own (load, key, save) and the
+// files end byte for byte as the runs leave them. The value a line stored
+// is read from that load, as a later run reads it.
+struct RecordBatch {
+  Run* run = nullptr;
+  uint32_t first = 0;  // the batch's lines: first .. first + count - 1
+  uint32_t count = 0;
+  TextBuffer* before = nullptr;  // a value per line of the file
+  TextBuffer* after = nullptr;
+  KeyRead* beforeRead = nullptr;
+  KeyRead* afterRead = nullptr;
+};
+
+struct SetPrinting {
+  CtlSession& session;
+  uint32_t printed = 0;
+};
+
+void PrintResult(SetPrinting& printing, const Assignment& line, const LineResult& result,
+                 const char16_t* before, const char16_t* after) {
+  PrintLineResult(printing.session, line, result, before, after, printing.printed == 0);
+  ++printing.printed;
+}
+
+void AddToBatch(CtlSession& session, RecordBatch* batch, const Assignment& line, uint32_t index) {
+  if (batch->run == nullptr) {
+    batch->run = NewSetRun(session, line);
+    if (batch->run == nullptr) return;
+    batch->first = index;
+    batch->count = 0;
+    ObserveSettingsFiles(session.printer, &batch->run->report);
+    LoadSettings(session.printer, &batch->run->settings, &batch->run->unreadable);
+  }
+  Run& run = *batch->run;
+  batch->beforeRead[index] = ReadOne(session, line, batch->before[index], &run, kTextCapacity);
+  DispatchSetting(run, line.key, line.value);
+  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
+  run.unreadable = UnreadableFiles{};
+  LoadSettings(run.printerName, &run.settings, &run.unreadable);
+  batch->afterRead[index] = ReadOne(session, line, batch->after[index], &run, kTextCapacity);
+  ++batch->count;
+}
+
+// Prints the batch's lines; a failed save fails every line of the batch.
+void FlushBatch(SetPrinting& printing, const AssignmentFile& file, RecordBatch* batch,
+                SetWatch* watch) {
+  if (batch->run == nullptr) return;
+  Run& run = *batch->run;
+  SettleWatchedFiles(&run.report);
+  GatherLine(watch, run.report);
+  const bool failed = run.report.failureCount != 0;
+  for (uint32_t i = batch->first; i < batch->first + batch->count; ++i) {
+    LineResult result{};
+    result.before = batch->beforeRead[i];
+    result.after = batch->afterRead[i];
+    const bool same = result.before == result.after && TextEquals(batch->before[i], batch->after[i]);
+    result.outcome = failed ? RunOutcome::kFailed
+                     : same ? RunOutcome::kUnchanged
+                            : RunOutcome::kChanged;
+    PrintResult(printing, file.assignments[i], result, batch->before[i], batch->after[i]);
+  }
+  delete batch->run;
+  batch->run = nullptr;
+}
+
+bool OpenBatch(RecordBatch* batch, uint32_t lines) {
+  batch->before = new (std::nothrow) TextBuffer[lines];
+  batch->after = new (std::nothrow) TextBuffer[lines];
+  batch->beforeRead = new (std::nothrow) KeyRead[lines];
+  batch->afterRead = new (std::nothrow) KeyRead[lines];
+  return batch->before != nullptr && batch->after != nullptr && batch->beforeRead != nullptr &&
+         batch->afterRead != nullptr;
+}
+
+void CloseBatch(RecordBatch* batch) {
+  delete batch->run;
+  delete[] batch->before;
+  delete[] batch->after;
+  delete[] batch->beforeRead;
+  delete[] batch->afterRead;
+}
+
+void ApplyLines(CtlSession& session, const AssignmentFile& file, SetWatch* watch, char16_t* before,
+                char16_t* after, RecordBatch* batch) {
+  SetPrinting printing{session};
+  for (uint32_t i = 0; i < file.assignmentCount; ++i) {
+    const Assignment& line = file.assignments[i];
+    int32_t instance = -1;
+    if (RowOf(line, &instance).recordOnly) {
+      AddToBatch(session, batch, line, i);
+      continue;
+    }
+    FlushBatch(printing, file, batch, watch);
+    LineResult result{};
+    result.before = ReadOne(session, line, before);
+    result.outcome = ApplyLine(session, line, watch);
+    result.after = ReadOne(session, line, after);
+    PrintResult(printing, line, result, before, after);
+  }
+  FlushBatch(printing, file, batch, watch);
+}
+
 int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, char16_t* before,
              char16_t* after) {
+  RecordBatch batch;
+  if (!OpenBatch(&batch, file.assignmentCount)) {
+    CloseBatch(&batch);
+    PrintError(session, u"not enough memory: nothing was changed");
+    return kCtlExitDrift;
+  }
   if (session.options.json) {
     PrintAscii(session, "{\"printer\": ");
     PrintJsonString(session, session.printer);
     PrintAscii(session, ", \"keys\": [");
   }
-  for (uint32_t i = 0; i < file.assignmentCount; ++i) {
-    const Assignment& line = file.assignments[i];
-    LineResult result{};
-    result.before = ReadOne(session, line, before);
-    result.outcome = ApplyLine(session, line, watch);
-    result.after = ReadOne(session, line, after);
-    PrintLineResult(session, line, result, before, after, i == 0);
-  }
+  ApplyLines(session, file, watch, before, after, &batch);
+  CloseBatch(&batch);
   TextBuffer changed[kReportedItems];
   const size_t changedCount = ChangedAtTheEnd(*watch, changed, kReportedItems);
   const RunOutcome outcome = watch->failureCount != 0 ? RunOutcome::kFailed

@@ -51,7 +51,12 @@ MORE_ROWS = [
     ("printer.9.dmOrientation", "2"), ("printer.8.dmPaperSize", "9"),
     ("printer.8.dmColor", "2"), ("printer.9.dmPrintQuality", "200"),
     ("event.enable", "1"), ("message.msgpost", "1"),
+    # Values a later load reads otherwise than the key stored them: all four
+    # parts hidden make the dialog setting 2; decimals keep four places.
+    ("save.popupdialog", "0"), ("scaling.horizontal", "1.23456"), ("scaling.vertical", "-7"),
 ]
+# Quotes around a value are not here: the command line takes them off, a
+# file keeps them, so set and ovrixcfg differ there on purpose.
 # The memory file, which set never writes; the emulation's kernel objects
 # (the run lock's mutex) are not files of the machine.
 NOT_COMPARED = ("ovrixcfg.ini",)
