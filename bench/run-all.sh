@@ -70,6 +70,10 @@ peak "ovrixcfg watermark key" "$tool" "Qx Fax" watermark.watermark_1.watermark=R
 peak "crudini --set, one key" "$(command -v crudini)" --set "$(dirname "$kept")/image.ini" image qfactor 82
 rm -rf "$(dirname "$kept")"
 
+step "ovrixctl set of 30 keys and export of every key against one ovrixcfg run"
+cmake --build --preset linux -j2 --target ovrixctl ovrixemu >/dev/null
+python3 bench/ctl_bench.py build/linux --runs "$wine_runs"
+
 step "description file regeneration against a copy (100 KB, 1 MB, 10 MB)"
 "$b/gpd_generate_bench" --runs "$rounds"
 
@@ -82,6 +86,7 @@ step "e-mail settings with a growing message file"
 if [[ $wine -eq 1 ]]; then
   step "Windows build under Wine against the unavoidable Win32 calls"
   cmake --preset windows "${launcher[@]}" -DOVRIX_BENCH=ON >/dev/null
-  cmake --build --preset windows -j2 --target ovrixcfg ovrixemu win_floor >/dev/null
+  cmake --build --preset windows -j2 --target ovrixcfg ovrixctl ovrixemu win_floor >/dev/null
   python3 bench/wine_bench.py build/windows --runs "$wine_runs"
+  python3 bench/ctl_bench.py build/windows --exe --runs "$wine_runs"
 fi

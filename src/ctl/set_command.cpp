@@ -147,17 +147,25 @@ void GatherLine(SetWatch* watch, const RunReport& report) {
   }
 }
 
-const SettingKey& RowOf(const Assignment& line, int32_t* instance) {
+// A line's row of the key table, looked up once.
+struct LineKey {
+  const SettingKey* row;
+  int32_t instance;
+};
+
+LineKey KeyOf(const Assignment& line) {
+  LineKey key{nullptr, -1};
   size_t rowCount = 0;
-  return SettingKeyTable(&rowCount)[FindSettingRow(line.key, instance)];
+  key.row = &SettingKeyTable(&rowCount)[FindSettingRow(line.key, &key.instance)];
+  return key;
 }
 
 // The line's key read back: from the printer's files, or from the settings
 // record a batch of keys holds in memory (when given).
-KeyRead ReadOne(CtlSession& session, const Assignment& line, char16_t* value,
-                Run* batch = nullptr, size_t capacity = kCtlValueCapacity) {
-  int32_t instance = -1;
-  const SettingKey& row = RowOf(line, &instance);
+KeyRead ReadOne(CtlSession& session, const LineKey& key, char16_t* value, Run* batch = nullptr,
+                size_t capacity = kCtlValueCapacity) {
+  const SettingKey& row = *key.row;
+  const int32_t instance = key.instance;
   KeyReading reading;
   reading.printerName = session.printer;
   if (batch != nullptr) {
@@ -165,9 +173,8 @@ KeyRead ReadOne(CtlSession& session, const Assignment& line, char16_t* value,
     reading.settingsTried = true;
     reading.unreadable = batch->unreadable;
   }
-  const KeyRead read = row.reader != nullptr
-                           ? row.reader(reading, instance, value, capacity)
-                           : KeyRead::kAction;
+  const KeyRead read =
+      row.reader != nullptr ? row.reader(reading, instance, value, capacity) : KeyRead::kAction;
   if (batch != nullptr) reading.settings = nullptr;  // the batch's, not the reading's
   ReleaseKeyReading(&reading);
   return read;
@@ -300,7 +307,8 @@ void PrintResult(SetPrinting& printing, const Assignment& line, const LineResult
   ++printing.printed;
 }
 
-void AddToBatch(CtlSession& session, RecordBatch* batch, const Assignment& line, uint32_t index) {
+void AddToBatch(CtlSession& session, RecordBatch* batch, const Assignment& line, const LineKey& key,
+                uint32_t index) {
   if (batch->run == nullptr) {
     batch->run = NewSetRun(session, line);
     if (batch->run == nullptr) return;
@@ -310,12 +318,12 @@ void AddToBatch(CtlSession& session, RecordBatch* batch, const Assignment& line,
     LoadSettings(session.printer, &batch->run->settings, &batch->run->unreadable);
   }
   Run& run = *batch->run;
-  batch->beforeRead[index] = ReadOne(session, line, batch->before[index], &run, kTextCapacity);
+  batch->beforeRead[index] = ReadOne(session, key, batch->before[index], &run, kTextCapacity);
   DispatchSetting(run, line.key, line.value);
   SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
   run.unreadable = UnreadableFiles{};
   LoadSettings(run.printerName, &run.settings, &run.unreadable);
-  batch->afterRead[index] = ReadOne(session, line, batch->after[index], &run, kTextCapacity);
+  batch->afterRead[index] = ReadOne(session, key, batch->after[index], &run, kTextCapacity);
   ++batch->count;
 }
 
@@ -331,7 +339,8 @@ void FlushBatch(SetPrinting& printing, const AssignmentFile& file, RecordBatch* 
     LineResult result{};
     result.before = batch->beforeRead[i];
     result.after = batch->afterRead[i];
-    const bool same = result.before == result.after && TextEquals(batch->before[i], batch->after[i]);
+    const bool same =
+        result.before == result.after && TextEquals(batch->before[i], batch->after[i]);
     result.outcome = failed ? RunOutcome::kFailed
                      : same ? RunOutcome::kUnchanged
                             : RunOutcome::kChanged;
@@ -363,16 +372,16 @@ void ApplyLines(CtlSession& session, const AssignmentFile& file, SetWatch* watch
   SetPrinting printing{session};
   for (uint32_t i = 0; i < file.assignmentCount; ++i) {
     const Assignment& line = file.assignments[i];
-    int32_t instance = -1;
-    if (RowOf(line, &instance).recordOnly) {
-      AddToBatch(session, batch, line, i);
+    const LineKey key = KeyOf(line);
+    if (key.row->recordOnly) {
+      AddToBatch(session, batch, line, key, i);
       continue;
     }
     FlushBatch(printing, file, batch, watch);
     LineResult result{};
-    result.before = ReadOne(session, line, before);
+    result.before = ReadOne(session, key, before);
     result.outcome = ApplyLine(session, line, watch);
-    result.after = ReadOne(session, line, after);
+    result.after = ReadOne(session, key, after);
     PrintResult(printing, line, result, before, after);
   }
   FlushBatch(printing, file, batch, watch);

@@ -42,9 +42,9 @@ constexpr NotificationKey kMessageApptitle{u"message.ini", u"message", u"apptitl
 constexpr NotificationKey kMessageMsgname{u"message.ini", u"message", u"msgname", T, u""};
 
 constexpr const NotificationKey* kNotificationKeys[] = {
-    &kEventEnable,    &kEventStartdoc,  &kEventEnddoc,     &kEventStartpage,
-    &kEventEndpage,   &kEventCancelprint, &kMessageEnable, &kMessageMsgpost,
-    &kMessageMsgtype, &kMessageApptitle, &kMessageMsgname,
+    &kEventEnable,    &kEventStartdoc,    &kEventEnddoc,    &kEventStartpage,
+    &kEventEndpage,   &kEventCancelprint, &kMessageEnable,  &kMessageMsgpost,
+    &kMessageMsgtype, &kMessageApptitle,  &kMessageMsgname,
 };
 
 // The file in the printer folder (created as empty UTF-16LE when missing),
@@ -83,8 +83,8 @@ const NotificationKey* FindNotificationKey(const char16_t* file, const char16_t*
 
 }  // namespace
 
-FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file,
-                             const char16_t* key, char16_t* value, size_t capacity) {
+FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file, const char16_t* key,
+                             char16_t* value, size_t capacity) {
   if (capacity != 0) value[0] = 0;
   const NotificationKey* row = FindNotificationKey(file, key);
   if (row == nullptr) return FileRead::kMissing;

@@ -16,8 +16,8 @@ struct Run;
 // units; without the file or the entry, the value a run gives them. kMissing
 // and kReadable tell whether the file was there; kUnreadable when it is
 // there but could not be read. An unknown key reads as an empty kMissing.
-FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file,
-                             const char16_t* key, char16_t* value, size_t capacity);
+FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file, const char16_t* key,
+                             char16_t* value, size_t capacity);
 
 // Integer keys store the decimal text of ParseInteger(value) (so "abc" gives
 // 0, "12abc" 12); text keys store the value unchanged, an empty value as an

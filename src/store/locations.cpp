@@ -157,7 +157,7 @@ void GetProductFolderName(char16_t* out) {
 // The shared printer folder when an administrator made one, else the
 // per-user one, created on demand. Empty for a name that would leave the
 // product's folder and for a path that does not fit.
-void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, char16_t* out) {
+void GetPrinterFolder(const char16_t* printerName, const char16_t* fileName, char16_t* out) {
   out[0] = 0;
   if (!IsContainedName(printerName) || fileName == nullptr) return;
   const char16_t* file = plat::PathFindFileNameW(fileName);
@@ -166,7 +166,7 @@ void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, c
   TextBuffer folder;
   if (ProductDataFolder(plat::kCsidlCommonAppData, folder) &&
       AppendComponent(folder, printerName) && FolderExists(folder)) {
-    if (AppendComponent(folder, file)) CopyBounded(out, kTextCapacity, folder);
+    CopyBounded(out, kTextCapacity, folder);
     return;
   }
   if (!ProductDataFolder(plat::kCsidlAppData, folder)) return;
@@ -175,7 +175,23 @@ void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, c
   CopyBounded(path, kTextCapacity, folder);
   if (!AppendComponent(path, file)) return;  // checked before creating anything
   if (!EnsureFolder(folder)) return;
-  CopyBounded(out, kTextCapacity, path);
+  CopyBounded(out, kTextCapacity, folder);
+}
+
+void JoinPrinterFile(const char16_t* folder, const char16_t* fileName, char16_t* out) {
+  out[0] = 0;
+  if (folder[0] == 0 || fileName == nullptr) return;
+  const char16_t* file = plat::PathFindFileNameW(fileName);
+  if (file == nullptr || file[0] == 0 || !IsContainedName(file)) return;
+  TextBuffer path;
+  CopyBounded(path, kTextCapacity, folder);
+  if (AppendComponent(path, file)) CopyBounded(out, kTextCapacity, path);
+}
+
+void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, char16_t* out) {
+  TextBuffer folder;
+  GetPrinterFolder(printerName, fileName, folder);
+  JoinPrinterFile(folder, fileName, out);
 }
 
 // The per-user product folder, shared by all printers of the user.

@@ -14,6 +14,12 @@ void GetProductFolderName(char16_t* out);
 // Full path of file's last component in the printer's folder (created when
 // needed), or empty.
 void GetPrinterFilePath(const char16_t* printerName, const char16_t* fileName, char16_t* out);
+// The same in two steps, for the paths of many files at once: the folder
+// GetPrinterFilePath would put fileName in (made as it would make it; empty
+// when there is none), then a file's path in that folder (empty when the
+// name is not a plain file name or the path does not fit).
+void GetPrinterFolder(const char16_t* printerName, const char16_t* fileName, char16_t* out);
+void JoinPrinterFile(const char16_t* folder, const char16_t* fileName, char16_t* out);
 // Full path of fileName in the tool data folder (created when needed), or empty.
 void GetToolFilePath(const char16_t* fileName, char16_t* out);
 // Full path of the install folder's default copy of the settings file at

@@ -117,9 +117,11 @@ void SourceOfRow(const char16_t* path, LoadMode mode, char16_t* source) {
 void LoadRows(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable,
               LoadMode mode) {
   ClearSettings(record);
+  TextBuffer folder;
+  GetPrinterFolder(printerName, kLoadRows[0].file, folder);
   for (const LoadRow& row : kLoadRows) {
     TextBuffer path;
-    GetPrinterFilePath(printerName, row.file, path);
+    JoinPrinterFile(folder, row.file, path);
     if (row.releaseReadOnly && mode == LoadMode::kForRun) ReleaseReadOnly(path);
     TextBuffer source;
     SourceOfRow(path, mode, source);
@@ -151,9 +153,11 @@ void ReadStoredSettings(const char16_t* printerName, SettingsRecord* record,
 
 void ObserveSettingsFiles(const char16_t* printerName, RunReport* report) {
   if (report == nullptr || !report->active) return;
+  TextBuffer folder;
+  GetPrinterFolder(printerName, kLoadRows[0].file, folder);
   for (const LoadRow& row : kLoadRows) {
     TextBuffer path;
-    GetPrinterFilePath(printerName, row.file, path);
+    JoinPrinterFile(folder, row.file, path);
     ObserveFile(report, path);
   }
 }
@@ -161,9 +165,11 @@ void ObserveSettingsFiles(const char16_t* printerName, RunReport* report) {
 void SaveSettings(const char16_t* printerName, SettingsRecord* record,
                   const UnreadableFiles* unreadable, RunReport* report) {
   NormaliseSettings(record);
+  TextBuffer folder;
+  GetPrinterFolder(printerName, kSaveRows[0].file, folder);
   for (const SaveRow& row : kSaveRows) {
     TextBuffer path;
-    GetPrinterFilePath(printerName, row.file, path);
+    JoinPrinterFile(folder, row.file, path);
     if (path[0] == 0) {
       ReportNoPrinterFile(report, printerName, row.file);
       break;  // the same for every file of the printer
