@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""ovrixctl end to end on emulated machines (the Linux build).
+"""ovrixctl end to end on emulated machines (the Linux build), and set
+against the runs under Wine (the Windows build).
 
     ctl_e2e.py --build build/linux [--files 60] [--seed 1]
+    ctl_e2e.py --build build/windows --backend wine [--files 8]
 
 - set of a file equals the same lines run one by one through ovrixcfg, byte
   for byte, over random files of 1 to 40 lines (fixed seeds); every file of
@@ -63,15 +65,16 @@ NOT_COMPARED = ("ovrixcfg.ini",)
 KERNEL_OBJECTS = "system"
 
 
-def second_names(build):
-    out = subprocess.run([os.path.join(build, "ovrixctl"), "keys", "--json"], check=True,
-                         capture_output=True, text=True).stdout
-    return set(re.findall(r'"alias": "([^"]+)"', out))
+def second_names():
+    """The second names of the key table, as its source spells them."""
+    with open(key_cases.KEY_TABLE, encoding="utf-8") as f:
+        pairs = re.findall(r'\{u"([^"]+)", u"([^"]+)"', f.read())
+    return {alias for key, alias in pairs if alias != key}
 
 
-def pool(build):
+def pool(build, exe=False):
     """One key a setting: a second name would repeat a first."""
-    aliases = second_names(build)
+    aliases = second_names()
     rows = {}
     for row in key_cases.KEY_ROWS + MORE_ROWS:
         if row[0] != "copy.ini" and row[0] not in aliases:
@@ -124,6 +127,76 @@ class Machine:
         return hashes
 
 
+class WineMachine:
+    """The Windows build under Wine: one prefix with the standard printers,
+    put back between runs (printer folders removed, printers and their
+    driver files installed again)."""
+
+    def __init__(self, build, prefix):
+        import run_e2e  # the Wine backend of the end-to-end table
+        self.backend = run_e2e.WineBackend(os.path.join(build, "ovrixcfg.exe"),
+                                           os.path.join(build, "ovrixemu.exe"), prefix, rows=[])
+        self.backend.start()
+        self.ctl_exe = os.path.join(build, "ovrixctl.exe")
+        self.product = self.backend.host("%APPDATA%\\" + cases.PRODUCT)
+        self.driver_folder = self.backend.host(cases.DRIVER_FOLDER)
+
+    def reset(self):
+        if os.path.lexists(self.product):
+            shutil.rmtree(self.product)
+        self.backend.reset_printers()
+
+    def cfg(self, *args):
+        return self.backend.timed_run(self.backend.tool_command(list(args))).returncode
+
+    def ctl(self, *args, stdin=None):
+        done = subprocess.run(self.backend.launcher() + [self.ctl_exe, *args], env=self.backend.env,
+                              input=stdin, capture_output=True, timeout=120)
+        return done.returncode, done.stdout.decode("utf-8", "replace"), \
+            done.stderr.decode("utf-8", "replace")
+
+    def state(self):
+        hashes = {}
+        for top in (self.product, self.driver_folder):
+            for folder, _, names in os.walk(top):
+                for name in names:
+                    if name in NOT_COMPARED:
+                        continue
+                    path = os.path.join(folder, name)
+                    with open(path, "rb") as f:
+                        hashes[os.path.relpath(path, top)] = hashlib.sha256(f.read()).hexdigest()
+        for level in ("8", "9"):
+            hashes["devmode " + level] = self.backend.run_emu("devmode", QX, "--level", level,
+                                                              check=False)[1]
+        return hashes
+
+
+def wine_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def test_set_equals_runs_wine(build, scratch, files, seed, checks):
+    """The Windows build: set against the same lines run through ovrixcfg.exe,
+    each on the machine put back to the same start."""
+    m = WineMachine(build, os.path.join(build, "ctl-wineprefix"))
+    rows = pool(build, exe=True)
+    rng = random.Random(seed)
+    for n in range(files):
+        lines = random_file(rng, rows, most=12)
+        path = write_file(scratch, lines)
+        m.reset()
+        code, out, err = m.ctl("set", "--printer", QX, wine_path(path))
+        checks.check(code == 0, "wine file %d: set exit %d: %s" % (n, code, err.strip()[-300:]))
+        by_set = m.state()
+        m.reset()
+        for line in lines:
+            m.cfg(QX, line)
+        diff = differences(by_set, m.state())
+        checks.check(not diff, "wine file %d (%d lines): set differs from the runs in %s"
+                     % (n, len(lines), diff[:5]))
+    m.reset()
+
+
 def differences(a, b):
     return sorted(k for k in set(a) | set(b) if a.get(k) != b.get(k))
 
@@ -147,8 +220,8 @@ def write_file(folder, lines, name="set.txt"):
     return path
 
 
-def random_file(rng, rows):
-    count = rng.randint(1, 40)
+def random_file(rng, rows, most=40):
+    count = rng.randint(1, most)
     chosen = rng.sample(rows, min(count, len(rows)))
     return ["%s=%s" % row for row in chosen]
 
@@ -309,10 +382,18 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--files", type=int, default=40, help="random files of the set test")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--backend", choices=("linux", "wine"), default="linux")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     checks = Checks()
     scratch = tempfile.mkdtemp(prefix="ctl-e2e-")
+    if args.backend == "wine":
+        try:
+            test_set_equals_runs_wine(build, scratch, args.files, args.seed, checks)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+        print("%d checks, %d failed" % (checks.count, len(checks.failed)))
+        return 1 if checks.failed else 0
     try:
         test_exit_codes(build, scratch, checks)
         test_bad_files(build, scratch, checks)
