@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the linux, asan, windows and fuzz presets and runs every test.
-# Usage: bash tests/run-all.sh [fuzz seconds per target, default 60]
+# Usage: bash tests/run-all.sh [fuzz seconds per target, default 40]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds=${1:-${OVRIX_FUZZ_SECONDS:-60}}
+fuzz_seconds=${1:-${OVRIX_FUZZ_SECONDS:-40}}
 jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }

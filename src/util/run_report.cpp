@@ -22,7 +22,6 @@ void AddItem(TextBuffer* items, size_t* count, const char16_t* text) {
   ++*count;
 }
 
-
 // A write that left the bytes as they were either wrote the same contents or
 // was refused; a read-only file is the refusal the tool itself leaves in place.
 const char16_t* UnchangedReason(const WatchedFile& file) {

@@ -130,9 +130,9 @@ bool DecodeTextFile(const unsigned char* bytes, uint32_t count, char16_t* out, s
   char16_t* text = new (std::nothrow) char16_t[length];
   if (text == nullptr) return false;
   const uint32_t codePage = encoding == TextEncoding::kUtf8 ? plat::kCpUtf8 : plat::kCpAcp;
-  const int units = plat::MultiByteToWideChar(codePage, reinterpret_cast<const char*>(bytes + skip),
-                                              static_cast<int>(length), text,
-                                              static_cast<int>(length));
+  const int units =
+      plat::MultiByteToWideChar(codePage, reinterpret_cast<const char*>(bytes + skip),
+                                static_cast<int>(length), text, static_cast<int>(length));
   CopyTextUnits(out, capacity, text, units > 0 ? static_cast<size_t>(units) : 0);
   delete[] text;
   return true;

@@ -5,9 +5,9 @@
 // <root>/system. Only files in src/platform/ include this header.
 #pragma once
 
+#include <fcntl.h>  // struct flock
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <fcntl.h>  // struct flock
 
 #include <cstdint>
 #include <string>

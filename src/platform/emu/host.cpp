@@ -27,9 +27,9 @@ int HostRename(const char* from, const char* to, unsigned int flags) {
 
 int HostLockRange(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
 
-const HostCalls kRealHost = {HostOpen,  ::read,   ::write, ::close,     HostRename,
-                             ::unlink,  ::mkdir,  ::fsync, ::chmod,     ::ftruncate,
-                             ::lstat,   HostLockRange, ::pread, ::pwrite};
+const HostCalls kRealHost = {HostOpen, ::read,        ::write, ::close, HostRename,
+                             ::unlink, ::mkdir,       ::fsync, ::chmod, ::ftruncate,
+                             ::lstat,  HostLockRange, ::pread, ::pwrite};
 
 std::atomic<unsigned> g_tempCounter{0};
 
