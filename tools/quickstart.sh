@@ -3,7 +3,7 @@
 # printer, runs one configuration change on it and shows what changed.
 # Usage: bash tools/quickstart.sh [KEY=VALUE]   (default image.fileformat=3)
 #
-# Needs cmake (3.25 or later), ninja and g++; GoogleTest only when it is
+# Needs cmake (3.25 or later), ninja, python3 and g++; GoogleTest only when it is
 # installed (without it the build folder is configured without the tests).
 # Builds with CMAKE_BUILD_PARALLEL_LEVEL jobs, 2 unless set.
 # With OVRIXEMU_ROOT exported the run uses (and keeps) that machine, adding

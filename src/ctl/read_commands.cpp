@@ -1,11 +1,13 @@
 // The commands that only read: keys, get and export. They take the run lock
 // so that they see one run's state whole, and write nothing.
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 #include "cfg/key_reading.h"
 #include "cfg/setting_keys.h"
 #include "ctl/ctl_session.h"
+#include "ctl/key_reference.h"
 #include "platform/platform.h"
 #include "util/run_lock.h"
 
@@ -194,33 +196,46 @@ void ListNamedKeys(Listing& list, KeyReading& reading) {
   }
 }
 
+// The key with its second name, and the reference's kind, place and meaning:
+// tab-separated text a line, or JSON.
+void PrintKeyRow(CtlSession& session, const SettingKey& row, bool first) {
+  TextBuffer name;
+  NumberedKeyPattern(row.key, name);
+  const KeyReference* reference = FindKeyReference(row.key);
+  const char16_t* kind = reference != nullptr ? reference->kind : u"";
+  const char16_t* stored = reference != nullptr ? reference->stored : u"";
+  const char16_t* meaning = reference != nullptr ? reference->meaning : u"";
+  if (!session.options.json) {
+    for (const char16_t* field : {static_cast<const char16_t*>(name), row.alias, kind, stored}) {
+      PrintText(session, field);
+      PrintAscii(session, "\t");
+    }
+    PrintText(session, meaning, kCtlValueCapacity);
+    PrintAscii(session, "\n");
+    return;
+  }
+  PrintAscii(session, first ? "{\"key\": " : ", {\"key\": ");
+  PrintJsonString(session, name);
+  PrintAscii(session, ", \"alias\": ");
+  PrintJsonString(session, row.alias);
+  PrintAscii(session, ", \"kind\": ");
+  PrintJsonString(session, kind);
+  PrintAscii(session, ", \"stored\": ");
+  PrintJsonString(session, stored);
+  PrintAscii(session, ", \"meaning\": ");
+  PrintJsonString(session, meaning, kCtlValueCapacity);
+  PrintAscii(session, IsNumberedKey(row.key) ? ", \"instances\": 10" : ", \"instances\": 0");
+  PrintAscii(session, row.reader == ReadNoValue ? ", \"value\": false}" : ", \"value\": true}");
+}
+
 }  // namespace
 
 int RunKeysCommand(CtlSession& session) {
   size_t rowCount = 0;
   const SettingKey* rows = SettingKeyTable(&rowCount);
-  const bool json = session.options.json;
-  if (json) PrintAscii(session, "{\"keys\": [");
-  for (size_t i = 0; i < rowCount; ++i) {
-    const SettingKey& row = rows[i];
-    TextBuffer name;
-    NumberedKeyPattern(row.key, name);
-    if (json) {
-      PrintAscii(session, i == 0 ? "{\"key\": " : ", {\"key\": ");
-      PrintJsonString(session, name);
-      PrintAscii(session, ", \"alias\": ");
-      PrintJsonString(session, row.alias);
-      PrintAscii(session, row.reader == ReadNoValue ? ", \"value\": false}" : ", \"value\": true}");
-    } else {
-      PrintText(session, name);
-      if (row.alias[0] != 0) {
-        PrintAscii(session, "\t");
-        PrintText(session, row.alias);
-      }
-      PrintAscii(session, row.reader == ReadNoValue ? "\t(action)\n" : "\n");
-    }
-  }
-  if (json) PrintAscii(session, "]}\n");
+  if (session.options.json) PrintAscii(session, "{\"keys\": [");
+  for (size_t i = 0; i < rowCount; ++i) PrintKeyRow(session, rows[i], i == 0);
+  if (session.options.json) PrintAscii(session, "]}\n");
   return kCtlExitDone;
 }
 

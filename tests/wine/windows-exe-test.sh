@@ -51,7 +51,7 @@ if [[ -f "$ctl" ]]; then
   rm -f "$listing"
   [[ $status -eq 0 ]] || fail "ovrixctl.exe keys exited $status"
   [[ $(grep -c . <<<"$keys") -eq 152 ]] || fail "ovrixctl.exe keys printed $(grep -c . <<<"$keys") lines, not 152"
-  grep -qx 'general.stsdlgtransparency.general.opacity' <<<"$keys" ||
+  grep -q "^general.stsdlgtransparency"$'\t'"general.opacity"$'\t'"8-bit"$'\t' <<<"$keys" ||
     fail "ovrixctl.exe keys does not list general.stsdlgtransparency with its second name"
   expect_ctl_exit() {
     local expected=$1
