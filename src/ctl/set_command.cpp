@@ -116,6 +116,7 @@ struct SetWatch {
   size_t otherCount = 0;
   TextBuffer failures[kReportedItems];
   size_t failureCount = 0;
+  RunReport lock;  // how the set stood with the run lock (and the log it wrote)
 };
 
 void AddUnique(TextBuffer* items, size_t* count, size_t capacity, const char16_t* item) {
@@ -387,6 +388,31 @@ void ApplyLines(CtlSession& session, const AssignmentFile& file, SetWatch* watch
   FlushBatch(printing, file, batch, watch);
 }
 
+// The run report file (OVRIXCFG_REPORT), as a run of ovrixcfg writes it, for
+// the whole file: its key and values stay empty, the file having many.
+void WriteSetReport(CtlSession& session, const SetWatch& watch, RunOutcome outcome,
+                    const TextBuffer* changed, size_t changedCount) {
+  TextBuffer path;
+  if (!GetReportFilePath(path)) return;
+  auto* report = new (std::nothrow) RunReport;
+  if (report == nullptr) return;
+  report->active = true;
+  CopyBounded(report->printerUsed, kTextCapacity, session.printer);
+  report->outcome = outcome;
+  report->lock = watch.lock.lock;
+  report->lockError = watch.lock.lockError;
+  for (size_t i = 0; i < changedCount && i < kReportedItems; ++i) {
+    CopyBounded(report->changed[report->changedCount++], kTextCapacity, changed[i]);
+  }
+  for (size_t i = 0; i < watch.failureCount && i < kReportedItems; ++i) {
+    CopyBounded(report->failures[report->failureCount++], kTextCapacity, watch.failures[i]);
+  }
+  if (!WriteReportFile(path, *report)) {
+    PrintError(session, u"the report %s was not written (error %u)", path, plat::GetLastError());
+  }
+  delete report;
+}
+
 int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, char16_t* before,
              char16_t* after) {
   RecordBatch batch;
@@ -418,6 +444,7 @@ int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, c
     PrintList(session, "failed: ", watch->failures, watch->failureCount);
   }
   for (size_t i = 0; i < watch->failureCount; ++i) PrintError(session, u"%s", watch->failures[i]);
+  WriteSetReport(session, *watch, outcome, changed, changedCount);
   return watch->failureCount != 0 ? kCtlExitDrift : kCtlExitDone;
 }
 
@@ -443,7 +470,9 @@ int RunSetCommand(CtlSession& session) {
   }
   if (exitCode == kCtlExitDone) {
     RunLock lock;
-    AcquireRunLock(&lock, kRunLockWaitMilliseconds, nullptr);
+    watch->lock.active = true;
+    CopyBounded(watch->lock.logConfigFile, kTextCapacity, session.logConfigFile);
+    AcquireRunLock(&lock, kRunLockWaitMilliseconds, &watch->lock);
     exitCode = ApplyAll(session, file, watch, before, after);
     ReleaseRunLock(&lock);
   }

@@ -348,6 +348,17 @@ def test_exit_codes(build, scratch, checks):
     checks.check(got == 0 and out == QX + "\t(remembered)\n", "printers: %r" % out)
     got, out, _ = m.ctl("set", "--printer", QX, "-", stdin=b"image.qfactor=70\n")
     checks.check(got == 0 and "stored 70" in out, "standard input: %r" % out)
+    # The run report, as ovrixcfg writes it, for the whole file.
+    report = os.path.join(m.root, "drive_c", "report.json")
+    m.env["OVRIXCFG_REPORT"] = "C:\\report.json"
+    got, _, _ = m.ctl("set", "--printer", QX, "-", stdin=b"image.qfactor=71\ncrop.dimx=9\n")
+    got_again, _, _ = m.ctl("set", "--printer", QX, "-", stdin=b"image.qfactor=71\n")
+    del m.env["OVRIXCFG_REPORT"]
+    with open(report, encoding="utf-8") as f:
+        text = f.read()
+    checks.check(got == 0 and got_again == 0 and '"printer": "Qx Fax"' in text
+                 and '"outcome": "unchanged"' in text and '"lock": "held"' in text,
+                 "the report of a set that changed nothing: %s" % text)
 
 
 def test_held_file(build, scratch, checks):
