@@ -380,6 +380,26 @@ def test_held_file(build, scratch, checks):
                  "the other line was not applied, or the held one was: %r" % value)
 
 
+def test_copy_example(build, scratch, checks):
+    """examples/copy-printer-settings.sh copies every value to another printer."""
+    m = Machine(build, os.path.join(scratch, "copy"))
+    m.emu("add-printer", "Qx Copy", "--driver-data", os.path.join(FIXTURES, "qxfax.gpd"),
+          "--driver", "Qx Fax Test Driver")
+    for line in ("image.qfactor=33", "email.port=587", "watermark.watermark_2.angle=30",
+                 "printer.9.dmOrientation=2", "general.stsdlgtransparency=55"):
+        m.cfg(QX, line)
+    script = os.path.join(os.path.dirname(TESTS), "examples", "copy-printer-settings.sh")
+    done = subprocess.run(["bash", script, QX, "Qx Copy", os.path.join(build, "ovrixctl")],
+                          env=m.env, capture_output=True)
+    checks.check(done.returncode == 0, "the copy example exits %d: %s"
+                 % (done.returncode, done.stderr.decode()[-300:]))
+    _, source, _ = m.ctl("export", "--printer", QX)
+    _, copy, _ = m.ctl("export", "--printer", "Qx Copy")
+    checks.check(source.splitlines()[1:] == copy.splitlines()[1:],
+                 "the copy differs from its source in %s" % sorted(
+                     set(copy.splitlines()[1:]) ^ set(source.splitlines()[1:]))[:6])
+
+
 def cases_user(root):
     users = os.path.join(root, "drive_c", "users")
     for name in sorted(os.listdir(users)):
@@ -411,6 +431,7 @@ def main():
         test_reads_write_nothing(build, scratch, checks)
         test_held_file(build, scratch, checks)
         test_get_after_set(build, scratch, checks)
+        test_copy_example(build, scratch, checks)
         test_set_equals_runs(build, scratch, args.files, args.seed, checks)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
