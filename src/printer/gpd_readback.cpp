@@ -70,8 +70,10 @@ LineView OptionName(LineView line) {
   return LineView{line.text + at, end - at};
 }
 
+// Two empty names are the same, whatever their pointers.
 bool SameName(LineView a, LineView b) {
-  return a.length == b.length && std::memcmp(a.text, b.text, a.length) == 0;
+  if (a.length != b.length) return false;
+  return a.length == 0 || std::memcmp(a.text, b.text, a.length) == 0;
 }
 
 // 8-bit text appended to a wide value in the ANSI code page, as the
