@@ -49,15 +49,8 @@ bool ConvertToUtf16(const char16_t* path, TextEncoding encoding) {
       length == 0 || (units > 0 && text != nullptr &&
                       plat::MultiByteToWideChar(codePage, from, length, text, units) == units);
   if (converted && text != nullptr) {
-    // Little-endian byte by byte, whatever the machine's order.
-    auto* le = reinterpret_cast<unsigned char*>(text);
-    for (int i = 0; i < units; ++i) {
-      const char16_t unit = text[i];
-      le[2 * i] = static_cast<unsigned char>(unit & 0xFF);
-      le[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
-    }
-    static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-    const FilePiece pieces[2] = {{kByteOrderMark, 2},
+    PutUtf16LeBytes(text, static_cast<size_t>(units), reinterpret_cast<unsigned char*>(text));
+    const FilePiece pieces[2] = {{kUtf16LeMark, sizeof kUtf16LeMark},
                                  {text, uint64_t{2} * static_cast<unsigned>(units)}};
     replaced = ReplaceFileWhole(path, pieces, 2);
   }

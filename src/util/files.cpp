@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "util/text.h"
+#include "util/text_encoding.h"
 
 namespace {
 
@@ -170,8 +171,7 @@ bool CreateFolderPath(const char16_t* path, bool lastIsFile) {
 bool CreateUnicodeFile(const char16_t* path) {
   if (path == nullptr || path[0] == 0) return false;
   if (FileExists(path)) return true;
-  static const unsigned char kByteOrderMark[2] = {0xFF, 0xFE};
-  const FilePiece mark{kByteOrderMark, sizeof kByteOrderMark};
+  const FilePiece mark{kUtf16LeMark, sizeof kUtf16LeMark};
   TextBuffer temporary;
   if (OwnTemporaryPathBeside(path, temporary) &&
       PlaceFileThrough(path, temporary, &mark, 1, 0, false))

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
-constexpr unsigned char kUtf16LeMark[] = {0xFF, 0xFE};
 constexpr unsigned char kUtf16BeMark[] = {0xFE, 0xFF};
 
 bool StartsWith(const unsigned char* bytes, uint32_t count, const unsigned char* mark,
@@ -136,4 +135,12 @@ bool DecodeTextFile(const unsigned char* bytes, uint32_t count, char16_t* out, s
   CopyTextUnits(out, capacity, text, units > 0 ? static_cast<size_t>(units) : 0);
   delete[] text;
   return true;
+}
+
+void PutUtf16LeBytes(const char16_t* text, size_t units, unsigned char* out) {
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t unit = text[i];  // read before out, which may be text, is written
+    out[2 * i] = static_cast<unsigned char>(unit & 0xFF);
+    out[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+  }
 }

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The byte-order mark of UTF-16LE, which every UTF-16 file the tool makes
+// starts with.
+inline constexpr unsigned char kUtf16LeMark[2] = {0xFF, 0xFE};
+
 // Encodings a text file may carry, told apart by its first bytes.
 enum class TextEncoding : uint8_t { kAnsi, kUtf8, kUtf16Le, kUtf16Be };
 // The encoding marked by a file's first `count` bytes: EF BB BF, FF FE or
@@ -17,6 +21,9 @@ TextEncoding EncodingOfFile(const char16_t* path);
 // bytes do not fit in capacity.
 bool EncodeTextFile(TextEncoding encoding, const char16_t* text, unsigned char* out,
                     uint32_t capacity, uint32_t* length);
+// The units of text as UTF-16LE bytes (2 * units of them), byte by byte,
+// whatever the machine's byte order; out may be text itself.
+void PutUtf16LeBytes(const char16_t* text, size_t units, unsigned char* out);
 // Copies length units of text into out (at most capacity units with the
 // terminator), cut before a surrogate pair it would split. False when the
 // text was cut.
