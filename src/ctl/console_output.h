@@ -12,13 +12,15 @@ struct ConsoleOutput {
   JsonOutput text{nullptr, 0, 0, false};
 };
 
-// Room for the largest listing: every key of every printer.
-constexpr size_t kConsoleOutputCapacity = 64u << 20;
+// Room for the largest listing: every key of 256 printers, each with a
+// message text of 32,767 characters.
+constexpr size_t kConsoleOutputCapacity = 16u << 20;
 
 bool OpenConsoleOutput(ConsoleOutput* output, size_t capacity = kConsoleOutputCapacity);
 void CloseConsoleOutput(ConsoleOutput* output);
 // Writes what was gathered to the standard handle (plat::kStdOutputHandle or
-// kStdErrorHandle) and empties the buffer; false when it could not be written.
+// kStdErrorHandle) and empties the buffer; false when it could not be
+// written, or did not all fit in the buffer (what fitted is written).
 bool FlushConsoleOutput(ConsoleOutput* output, uint32_t standardHandle);
 // One line of ASCII text on standard error, for a message before anything
 // was gathered (or when memory ran out).

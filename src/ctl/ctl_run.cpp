@@ -93,7 +93,8 @@ int RunControlCommandLine(const char16_t* commandLine) {
     return kCtlExitDrift;
   }
   const int exitCode = RunSession(*session, argumentCount, arguments);
-  bool written = FlushConsoleOutput(&session->out, plat::kStdOutputHandle);
+  const bool written = FlushConsoleOutput(&session->out, plat::kStdOutputHandle);
+  if (!written) PrintError(*session, u"the output could not be written whole");
   FlushConsoleOutput(&session->err, plat::kStdErrorHandle);
   CloseConsoleOutput(&session->out);
   CloseConsoleOutput(&session->err);
