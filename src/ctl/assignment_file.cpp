@@ -76,8 +76,9 @@ size_t DecodeUtf16Le(const unsigned char* bytes, size_t size, char16_t* out) {
   return written;
 }
 
-// Decodes the file after its byte-order mark into a new terminated buffer.
-char16_t* DecodeFile(const unsigned char* bytes, size_t size, size_t* units) {
+}  // namespace
+
+char16_t* DecodeAssignmentText(const unsigned char* bytes, size_t size, size_t* units) {
   const bool utf16 = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
   const bool utf8Mark = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
   const size_t skip = utf16 ? 2 : utf8Mark ? 3 : 0;
@@ -88,6 +89,8 @@ char16_t* DecodeFile(const unsigned char* bytes, size_t size, size_t* units) {
   text[*units] = 0;
   return text;
 }
+
+namespace {
 
 // The first fault among a line's characters: encoding, NUL, a stray CR.
 AssignmentFault CharacterFault(const char16_t* line, size_t length) {
@@ -192,7 +195,7 @@ bool ReadAssignmentFile(const unsigned char* bytes, size_t size, AssignmentFile*
     return false;
   }
   size_t units = 0;
-  file->text = DecodeFile(bytes, size, &units);
+  file->text = DecodeAssignmentText(bytes, size, &units);
   const size_t lines = file->text != nullptr ? CountLines(file->text, units) : 0;
   if (file->text != nullptr)
     file->assignments = static_cast<Assignment*>(std::malloc(lines * sizeof(Assignment)));
@@ -243,6 +246,9 @@ const char* AssignmentFaultText(AssignmentFault fault) {
     case AssignmentFault::kFileTooLarge: return "the file is larger than 16 MiB";
     case AssignmentFault::kNoAssignment: return "the file holds no assignment";
     case AssignmentFault::kOutOfMemory: return "not enough memory to read the file";
+    case AssignmentFault::kNotJson:
+      return "not a JSON object with a \"settings\" object of key and value";
+    case AssignmentFault::kNotText: return "a value that is neither a string nor a number";
   }
   return "unknown fault";
 }

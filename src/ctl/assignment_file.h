@@ -23,6 +23,8 @@ enum class AssignmentFault : uint8_t {
   kFileTooLarge,     // more than kMaxAssignmentFileBytes
   kNoAssignment,     // empty, or only comments and blank lines
   kOutOfMemory,
+  kNotJson,  // --json input: not a JSON object with a "settings" object
+  kNotText,  // --json input: a setting's value is not a string or number
 };
 
 constexpr size_t kMaxAssignmentLine = 32767;           // characters, without the line end
@@ -57,6 +59,10 @@ struct AssignmentFile {
 // fail, or fileFault why the whole file does. Free the result in any case.
 bool ReadAssignmentFile(const unsigned char* bytes, size_t size, AssignmentFile* file);
 void FreeAssignmentFile(AssignmentFile* file);
+// The bytes after their byte-order mark (UTF-16LE with FF FE, else UTF-8)
+// as a new terminated buffer from std::malloc; a byte that is no part of
+// valid text becomes an unpaired low surrogate. nullptr without memory.
+char16_t* DecodeAssignmentText(const unsigned char* bytes, size_t size, size_t* units);
 // Records a fault of one line (listed while there is room, else counted).
 void AddLineFault(AssignmentFile* file, uint32_t lineNumber, AssignmentFault fault);
 bool HasFaults(const AssignmentFile& file);

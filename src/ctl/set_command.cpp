@@ -11,6 +11,7 @@
 #include "cfg/setting_keys.h"
 #include "ctl/assignment_check.h"
 #include "ctl/assignment_file.h"
+#include "ctl/assignment_json.h"
 #include "ctl/ctl_session.h"
 #include "platform/platform.h"
 #include "store/run_record.h"
@@ -92,7 +93,9 @@ bool LoadAssignments(CtlSession& session, AssignmentFile* file) {
     std::free(bytes);
     return false;
   }
-  bool good = ReadAssignmentFile(reinterpret_cast<const unsigned char*>(bytes), size, file);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+  bool good = session.options.json ? ReadAssignmentJson(data, size, file)
+                                   : ReadAssignmentFile(data, size, file);
   std::free(bytes);
   good = CheckAssignmentKeys(file) && good;
   if (!good) PrintFaults(session, name, *file);

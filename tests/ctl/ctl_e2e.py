@@ -21,6 +21,7 @@ against the runs under Wine (the Windows build).
 
 import argparse
 import hashlib
+import json
 import os
 import random
 import re
@@ -258,23 +259,49 @@ def check_export_round_trip(m, scratch, checks, label):
     _, again, _ = m.ctl("export", "--printer", QX)
     checks.check(again == exported, "%s: set of the export changed values" % label)
     before = m.state()
-    code, out, err = m.ctl("set", "--printer", QX, path, "--json")
-    checks.check(code == 0 and '"outcome": "unchanged"' in out,
-                 "%s: the second set of the export changed something: %s" % (label, out[-300:]))
+    code, out, err = m.ctl("set", "--printer", QX, path)
+    changed = [line for line in out.splitlines() if line.startswith("changed: ")]
+    checks.check(code == 0 and not changed,
+                 "%s: the second set of the export changed something: %s" % (label, changed[:5]))
     checks.check(not differences(before, m.state()), "%s: the second set of the export wrote" % label)
+
+
+def test_json_round_trip(build, scratch, checks):
+    """export --json | set --json changes nothing; a value with line breaks
+    goes in and comes back whole through JSON."""
+    m = Machine(build, os.path.join(scratch, "json"))
+    m.cfg(QX, "image.qfactor=42")
+    template = "first line\r\nsecond \u00e9 line"
+    body = json.dumps({"settings": {"general.sentineltemplate": template, "crop.dimx": 12}})
+    code, _, err = m.ctl("set", "--printer", QX, "--json", "-", stdin=body.encode("utf-8"))
+    checks.check(code == 0, "set --json exits %d: %s" % (code, err.strip()))
+    code, got, _ = m.ctl("get", "--printer", QX, "--json", "general.sentineltemplate", "crop.dimx")
+    checks.check(code == 0 and json.loads(got)["settings"] ==
+                 {"general.sentineltemplate": template, "crop.dimx": "12"},
+                 "get --json after set --json: %r" % got)
+    # The first set of an export makes the feature files the printer never
+    # had; the second must change nothing.
+    _, exported, _ = m.ctl("export", "--printer", QX, "--json")
+    m.ctl("set", "--printer", QX, "--json", "-", stdin=exported.encode("utf-8"))
+    _, again, _ = m.ctl("export", "--printer", QX, "--json")
+    checks.check(again == exported, "set --json of export --json changed values")
+    before = m.state()
+    code, out, err = m.ctl("set", "--printer", QX, "--json", "-", stdin=exported.encode("utf-8"))
+    checks.check(code == 0 and json.loads(out)["outcome"] == "unchanged",
+                 "set --json of export --json: exit %d, %s" % (code, out[-200:]))
+    checks.check(not differences(before, m.state()), "set --json of export --json wrote files")
 
 
 def test_get_after_set(build, scratch, checks):
     m = Machine(build, os.path.join(scratch, "get"))
     for key, value in pool(build):
-        path = write_file(scratch, ["%s=%s" % (key, value)])
-        code, out, err = m.ctl("set", "--printer", QX, path, "--json")
-        if code != 0 or '"stored": null' in out:
-            continue  # keys without a reader yet are covered by the reader tests
-        stored = out.split('"stored": ')[1].split(', "outcome"')[0]
+        line = json.dumps({"settings": {key: value}}).encode("utf-8")
+        code, out, err = m.ctl("set", "--printer", QX, "--json", "-", stdin=line)
+        checks.check(code == 0, "set %s=%s exits %d: %s" % (key, value, code, err.strip()))
+        stored = json.loads(out)["keys"][0]["stored"] if code == 0 else None
         code, got, _ = m.ctl("get", "--printer", QX, key, "--json")
-        checks.check(code == 0 and ('"%s": %s' % (key, stored)) in got,
-                     "get %s after set: %s, set said %s" % (key, got.strip(), stored))
+        checks.check(code == 0 and json.loads(got)["settings"].get(key) == stored,
+                     "get %s after set: %s, set said %r" % (key, got.strip(), stored))
 
 
 def test_reads_write_nothing(build, scratch, checks):
@@ -432,6 +459,7 @@ def main():
         test_held_file(build, scratch, checks)
         test_get_after_set(build, scratch, checks)
         test_copy_example(build, scratch, checks)
+        test_json_round_trip(build, scratch, checks)
         test_set_equals_runs(build, scratch, args.files, args.seed, checks)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
