@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "store/run_record.h"
+#include "cfg/run_record.h"
 #include "store/settings_io.h"
 
 namespace test_run {
@@ -30,6 +30,12 @@ inline const bool kRegistered = [] {
 }  // namespace test_run
 
 inline Run& TestRun() { return *test_run::kRun; }
+
+// The handlers' view of the test's run record.
+inline KeyContext& TestContext() {
+  static KeyContext context = KeyContextOf(*test_run::kRun);  // the record stays in place
+  return context;
+}
 
 // The settings record the printer's files give now, as the next run loads it.
 inline const SettingsRecord& ReloadedSettings(const char16_t* printerName) {

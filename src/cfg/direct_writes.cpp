@@ -4,8 +4,8 @@
 #include "cfg/direct_writes.h"
 
 #include "platform/platform.h"
+#include "store/key_context.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -23,53 +23,56 @@ constexpr uint32_t kTemplateCapacity = 3 + 3 * kTextCapacity;
 
 // One key of the printer's general.ini, the file made as empty UTF-16LE
 // first when it is missing. The value is stored up to its first line break.
-void WriteGeneralKey(Run& run, const char16_t* key, const char16_t* value) {
+void WriteGeneralKey(KeyContext& context, const char16_t* key, const char16_t* value) {
   TextBuffer path;
-  GetPrinterFilePath(run.printerName, kGeneralFile, path);
+  GetPrinterFilePath(context.printerName, kGeneralFile, path);
   if (path[0] == 0) {
-    ReportNoPrinterFile(&run.report, run.printerName, kGeneralFile);
+    ReportNoPrinterFile(&context.report, context.printerName, kGeneralFile);
     return;
   }
-  WatchFile(&run.report, path);
-  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
-  if (!ReportedCall(&run.report, WriteSettingText(kGeneralSection, key, value, path),
+  WatchFile(&context.report, path);
+  if (!ReportedCall(&context.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  if (!ReportedCall(&context.report, WriteSettingText(kGeneralSection, key, value, path),
                     u"WritePrivateProfileString", path))
     return;
   TextBuffer stored;
   FirstLineOf(value, stored);
-  ReportStored(&run.report, value, stored);
+  ReportStored(&context.report, value, stored);
 }
 
 }  // namespace
 
-void HandleHideUi(Run& run, int32_t, const char16_t* value) {
-  WriteGeneralKey(run, u"hideui", value);
+KeyOutcome HandleHideUi(KeyContext& context, int32_t, const char16_t* value) {
+  WriteGeneralKey(context, u"hideui", value);
+  return {};
 }
 
-void HandleStsDialogPos(Run& run, int32_t, const char16_t* value) {
-  CopyBounded(run.settings.general_stsdialogpos, kStsDialogPosCapacity, value);
-  WriteGeneralKey(run, u"stsdialogpos", value);
+KeyOutcome HandleStsDialogPos(KeyContext& context, int32_t, const char16_t* value) {
+  CopyBounded(context.settings.general_stsdialogpos, kStsDialogPosCapacity, value);
+  WriteGeneralKey(context, u"stsdialogpos", value);
+  return {};
 }
 
 // The new contents are encoded whole and then take the old file's place in
 // one step, so a text that cannot be encoded, a failed write or a stopped run
 // leaves the old file as it was.
-void HandleSentinelTemplate(Run& run, int32_t, const char16_t* value) {
+KeyOutcome HandleSentinelTemplate(KeyContext& context, int32_t, const char16_t* value) {
   TextBuffer path;
-  GetPrinterFilePath(run.printerName, kTemplateFile, path);
+  GetPrinterFilePath(context.printerName, kTemplateFile, path);
   if (path[0] == 0) {
-    ReportNoPrinterFile(&run.report, run.printerName, kTemplateFile);
-    return;
+    ReportNoPrinterFile(&context.report, context.printerName, kTemplateFile);
+    return {};
   }
   unsigned char bytes[kTemplateCapacity];
   uint32_t length = 0;
   if (!EncodeTextFile(EncodingOfFile(path), value, bytes, sizeof bytes, &length)) {
-    ReportLine(&run.report, u"left %s alone: the text does not fit its encoding", path);
-    return;
+    ReportLine(&context.report, u"left %s alone: the text does not fit its encoding", path);
+    return {};
   }
-  WatchFile(&run.report, path);
+  WatchFile(&context.report, path);
   const FilePiece contents{bytes, length};
-  if (ReportedCall(&run.report, ReplaceFileWhole(path, &contents, 1), u"ReplaceFile", path)) {
-    ReportStored(&run.report, value, value);
+  if (ReportedCall(&context.report, ReplaceFileWhole(path, &contents, 1), u"ReplaceFile", path)) {
+    ReportStored(&context.report, value, value);
   }
+  return {};
 }

@@ -5,15 +5,14 @@
 #pragma once
 
 #include <cstdint>
-
-struct Run;
+#include "store/key_context.h"
 
 // general.hideui: the text exactly as given (empty too) as key hideui of
 // general.ini; the settings record is left alone.
-void HandleHideUi(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleHideUi(KeyContext& context, int32_t instance, const char16_t* value);
 // general.stsdialogpos: the first 19 characters into the record, the whole
 // text as key stsdialogpos of general.ini.
-void HandleStsDialogPos(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleStsDialogPos(KeyContext& context, int32_t instance, const char16_t* value);
 // general.sentineltemplate: sentineltemplate.txt replaced by the text, in
 // the encoding the old file had (ANSI when it was missing or unmarked).
-void HandleSentinelTemplate(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleSentinelTemplate(KeyContext& context, int32_t instance, const char16_t* value);

@@ -26,20 +26,21 @@ bool FileCodeStoredOtherwise(const SettingsRecord& settings, const char16_t* ask
 
 }  // namespace
 
-void HandleFileFormat(Run& run, int32_t, const char16_t* value) {
-  run.settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
-  run.storedValueCheck = FileCodeStoredOtherwise;
+KeyOutcome HandleFileFormat(KeyContext& context, int32_t, const char16_t* value) {
+  context.settings.image_fileformat = RecordCodeFromFileCode(ParseInteger(value));
+  return {true, FileCodeStoredOtherwise};
 }
 
 // The load reads a folder of one character as the documents folder and adds
 // a trailing backslash to any other: stored in that form, the same folder
 // given again is the current entry already and changes nothing.
-void HandleSaveFolder(Run& run, int32_t, const char16_t* value) {
+KeyOutcome HandleSaveFolder(KeyContext& context, int32_t, const char16_t* value) {
   TextBuffer folder;
   CopyBounded(folder, kTextCapacity, value);
   plat::PathAddBackslashW(folder);
   if (TextLength(folder) == 1) GetDefaultSaveFolder(folder);
-  InsertRecentValue(run.settings.save_folder, std::size(run.settings.save_folder), folder);
+  InsertRecentValue(context.settings.save_folder, std::size(context.settings.save_folder), folder);
+  return {};
 }
 
 KeyRead ReadFileFormat(KeyReading& reading, int32_t, char16_t* value, size_t capacity) {
@@ -51,4 +52,4 @@ KeyRead ReadSaveFolder(KeyReading& reading, int32_t, char16_t* value, size_t cap
                          capacity);
 }
 
-void HandleCopyIni(Run& run, int32_t, const char16_t*) { run.save = false; }
+KeyOutcome HandleCopyIni(KeyContext&, int32_t, const char16_t*) { return {false, nullptr}; }

@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "cfg/key_reading.h"
-#include "store/run_record.h"
+#include "store/key_context.h"
 #include "store/settings_record.h"
 #include "util/numbers.h"
 #include "util/string_list.h"
@@ -38,37 +38,37 @@ bool TextStoredOtherwise(const SettingsRecord& settings, const char16_t* asked, 
 // The value as a 32-bit integer: ParseInteger's result (wrapping, 0 without
 // digits), stored whole; an unsigned field takes the same 32 bits.
 template <auto Field>
-void SetInteger(Run& run, int32_t, const char16_t* value) {
-  using Stored = std::remove_reference_t<decltype(run.settings.*Field)>;
-  run.settings.*Field = static_cast<Stored>(ParseInteger(value));
-  run.storedValueCheck = NumberStoredOtherwise<Field>;
+KeyOutcome SetInteger(KeyContext& context, int32_t, const char16_t* value) {
+  using Stored = std::remove_reference_t<decltype(context.settings.*Field)>;
+  context.settings.*Field = static_cast<Stored>(ParseInteger(value));
+  return {true, NumberStoredOtherwise<Field>};
 }
 
 // The parsed integer's low 8 bits, 0 to 255 (300 gives 44, -1 gives 255),
 // in an 8-bit field or in a 32-bit field that only holds 8-bit values.
 template <auto Field>
-void SetLowByte(Run& run, int32_t, const char16_t* value) {
-  using Stored = std::remove_reference_t<decltype(run.settings.*Field)>;
-  run.settings.*Field = static_cast<Stored>(static_cast<uint8_t>(ParseInteger(value)));
-  run.storedValueCheck = NumberStoredOtherwise<Field>;
+KeyOutcome SetLowByte(KeyContext& context, int32_t, const char16_t* value) {
+  using Stored = std::remove_reference_t<decltype(context.settings.*Field)>;
+  context.settings.*Field = static_cast<Stored>(static_cast<uint8_t>(ParseInteger(value)));
+  return {true, NumberStoredOtherwise<Field>};
 }
 
 // The text, cut to what the field holds.
 template <auto Field>
-void SetText(Run& run, int32_t, const char16_t* value) {
-  CopyBounded(run.settings.*Field, std::size(run.settings.*Field), value);
-  run.storedValueCheck = TextStoredOtherwise<Field>;
+KeyOutcome SetText(KeyContext& context, int32_t, const char16_t* value) {
+  CopyBounded(context.settings.*Field, std::size(context.settings.*Field), value);
+  return {true, TextStoredOtherwise<Field>};
 }
 
 // The value made the current entry of the field's recent-values list (an
 // empty value changes nothing; one equal to the current entry apart from
 // letter case leaves the current text in place).
 template <auto Field>
-void SetRecentValue(Run& run, int32_t, const char16_t* value) {
+KeyOutcome SetRecentValue(KeyContext& context, int32_t, const char16_t* value) {
   TextBuffer work;
   CopyBounded(work, kTextCapacity, value);
-  InsertRecentValue(run.settings.*Field, std::size(run.settings.*Field), work);
-  run.storedValueCheck = TextStoredOtherwise<Field>;
+  InsertRecentValue(context.settings.*Field, std::size(context.settings.*Field), work);
+  return {true, TextStoredOtherwise<Field>};
 }
 
 // A decimal number with a full stop as separator in every locale, as a
@@ -84,20 +84,20 @@ bool DecimalStoredOtherwise(const SettingsRecord& settings, const char16_t* aske
 }
 
 template <auto Field>
-void SetDecimal(Run& run, int32_t, const char16_t* value) {
-  run.settings.*Field = DecimalSettingValue(value);
-  run.storedValueCheck = DecimalStoredOtherwise<Field>;
+KeyOutcome SetDecimal(KeyContext& context, int32_t, const char16_t* value) {
+  context.settings.*Field = DecimalSettingValue(value);
+  return {true, DecimalStoredOtherwise<Field>};
 }
 
 // image.fileformat and its bmp., tiff. and jpeg. names: the value is a file
 // code, stored as its record code.
-void HandleFileFormat(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleFileFormat(KeyContext& context, int32_t instance, const char16_t* value);
 // save.folder: the value made the current entry of the recent folders in
 // the form the load gives it: with a trailing backslash, or the documents
 // folder for a lone backslash (an empty value changes nothing).
-void HandleSaveFolder(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleSaveFolder(KeyContext& context, int32_t instance, const char16_t* value);
 // Their values read back: the file code, and the current save folder.
 KeyRead ReadFileFormat(KeyReading& reading, int32_t instance, char16_t* value, size_t capacity);
 KeyRead ReadSaveFolder(KeyReading& reading, int32_t instance, char16_t* value, size_t capacity);
 // copy.ini: the value is ignored; the run does not save the settings record.
-void HandleCopyIni(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleCopyIni(KeyContext& context, int32_t instance, const char16_t* value);

@@ -9,14 +9,14 @@
 #include "cfg/command_line.h"
 #include "cfg/printer_memory.h"
 #include "cfg/report_file.h"
+#include "cfg/run_lock.h"
+#include "cfg/run_record.h"
 #include "cfg/setting_keys.h"
 #include "platform/platform.h"
 #include "printer/printer_check.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_io.h"
 #include "util/log.h"
-#include "util/run_lock.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
@@ -95,10 +95,10 @@ bool ChoosePrinter(Run& run, uint32_t spoolerWait) {
 
 // The value of a settings-record key as the save left it, equal to the
 // value asked or not; after a failed write the file holds something else.
-void ReportStoredValue(Run& run, const char16_t* asked) {
+void ReportStoredValue(Run& run, StoredValueCheck check, const char16_t* asked) {
   TextBuffer stored;
-  if (run.storedValueCheck == nullptr || run.report.failureCount != 0) return;
-  run.storedValueCheck(run.settings, asked, stored);
+  if (check == nullptr || run.report.failureCount != 0) return;
+  check(run.settings, asked, stored);
   ReportStored(&run.report, asked, stored);
 }
 
@@ -157,17 +157,18 @@ int RunTool() { return RunCommandLine(plat::GetCommandLineW()); }
 bool ApplyAssignment(Run& run, const char16_t* key, const char16_t* value) {
   ObserveSettingsFiles(run.printerName, &run.report);
   LoadSettings(run.printerName, &run.settings, &run.unreadable);
-  run.save = true;
-  if (!DispatchSetting(run, key, value)) {
+  KeyContext context = KeyContextOf(run);
+  KeyOutcome outcome;
+  if (!DispatchSetting(context, key, value, &outcome)) {
     run.report.outcome = RunOutcome::kNoSuchSetting;
     return false;
   }
-  if (!run.save) {
+  if (!outcome.save) {
     ReportLine(&run.report, u"settings record not saved: the key asks for no save");
     return true;
   }
   SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
-  ReportStoredValue(run, value);
+  ReportStoredValue(run, outcome.storedValueCheck, value);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "cfg/feature_readers.h"
 #include "cfg/field_handlers.h"
 #include "cfg/printer_readers.h"
+#include "cfg/run_record.h"
 #include "features/email_settings.h"
 #include "features/printer_redirection.h"
 #include "features/watermarks.h"
@@ -21,7 +22,6 @@
 #include "printer/device_defaults.h"
 #include "printer/gpd_keys.h"
 #include "store/event_message_keys.h"
-#include "store/run_record.h"
 #include "store/settings_record.h"
 #include "util/run_report.h"
 #include "util/text.h"
@@ -268,24 +268,26 @@ int32_t FindSettingRow(const char16_t* key, int32_t* instance) {
   return FindSettingRowIn(kSettingKeys, std::size(kSettingKeys), key, instance);
 }
 
-bool DispatchSettingIn(Run& run, const SettingKey* rows, size_t rowCount, const char16_t* key,
-                       const char16_t* value) {
+bool DispatchSettingIn(KeyContext& context, const SettingKey* rows, size_t rowCount,
+                       const char16_t* key, const char16_t* value, KeyOutcome* outcome) {
+  *outcome = KeyOutcome{};
   if (key == nullptr || value == nullptr) return false;
   int32_t instance = -1;
   const int32_t found = FindSettingRowIn(rows, rowCount, key, &instance);
   if (found < 0) {
-    ReportLine(&run.report, u"key \"%s\" matches no setting", key);
+    ReportLine(&context.report, u"key \"%s\" matches no setting", key);
     return false;
   }
   const SettingKey& row = rows[found];
-  ReportLine(&run.report, u"key \"%s\": row %u, \"%s\"", key, static_cast<uint32_t>(found + 1),
+  ReportLine(&context.report, u"key \"%s\": row %u, \"%s\"", key, static_cast<uint32_t>(found + 1),
              row.key);
-  if (row.handler != nullptr) row.handler(run, instance, value);
+  if (row.handler != nullptr) *outcome = row.handler(context, instance, value);
   return true;
 }
 
-bool DispatchSetting(Run& run, const char16_t* key, const char16_t* value) {
-  return DispatchSettingIn(run, kSettingKeys, std::size(kSettingKeys), key, value);
+bool DispatchSetting(KeyContext& context, const char16_t* key, const char16_t* value,
+                     KeyOutcome* outcome) {
+  return DispatchSettingIn(context, kSettingKeys, std::size(kSettingKeys), key, value, outcome);
 }
 
 const SettingKey* SettingKeyTable(size_t* rowCount) {

@@ -6,13 +6,12 @@
 #include <cstdint>
 
 #include "cfg/key_reading.h"
-
-struct Run;
+#include "store/key_context.h"
 
 // Carries out one assignment. instance is 0 to 9 for a numbered row (the
 // numbers 1 to 10 in the key) and -1 otherwise; value holds at most 259
 // characters without blanks at either end.
-using SettingHandler = void (*)(Run& run, int32_t instance, const char16_t* value);
+using SettingHandler = KeyOutcome (*)(KeyContext& context, int32_t instance, const char16_t* value);
 
 // What a key does and where its value is read back from.
 // recordOnly: the handler changes the settings record and nothing else, so
@@ -54,9 +53,11 @@ int32_t FindSettingRowIn(const SettingKey* rows, size_t rowCount, const char16_t
                          int32_t* instance);
 // Runs the handler of the first row matching key, once; false when no row
 // matches. A key spelled with a literal "%d" matches no numbered row.
-bool DispatchSetting(Run& run, const char16_t* key, const char16_t* value);
+// What the handler decided into *outcome.
+bool DispatchSetting(KeyContext& context, const char16_t* key, const char16_t* value,
+                     KeyOutcome* outcome);
 // The same over a given table.
-bool DispatchSettingIn(Run& run, const SettingKey* rows, size_t rowCount, const char16_t* key,
-                       const char16_t* value);
+bool DispatchSettingIn(KeyContext& context, const SettingKey* rows, size_t rowCount,
+                       const char16_t* key, const char16_t* value, KeyOutcome* outcome);
 // The table itself, in matching order; for listing and checking the keys.
 const SettingKey* SettingKeyTable(size_t* rowCount);

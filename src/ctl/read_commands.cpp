@@ -5,11 +5,11 @@
 #include <new>
 
 #include "cfg/key_reading.h"
+#include "cfg/run_lock.h"
 #include "cfg/setting_keys.h"
 #include "ctl/ctl_session.h"
 #include "ctl/key_reference.h"
 #include "platform/platform.h"
-#include "util/run_lock.h"
 
 namespace {
 

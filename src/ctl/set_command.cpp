@@ -8,16 +8,16 @@
 #include "cfg/key_reading.h"
 #include "cfg/report_file.h"
 #include "cfg/run.h"
+#include "cfg/run_lock.h"
+#include "cfg/run_record.h"
 #include "cfg/setting_keys.h"
 #include "ctl/assignment_check.h"
 #include "ctl/assignment_file.h"
 #include "ctl/assignment_json.h"
 #include "ctl/ctl_session.h"
 #include "platform/platform.h"
-#include "store/run_record.h"
 #include "store/settings_io.h"
 #include "util/files.h"
-#include "util/run_lock.h"
 #include "util/run_report.h"
 
 namespace {
@@ -323,7 +323,9 @@ void AddToBatch(CtlSession& session, RecordBatch* batch, const Assignment& line,
   }
   Run& run = *batch->run;
   batch->beforeRead[index] = ReadOne(session, key, batch->before[index], &run, kTextCapacity);
-  DispatchSetting(run, line.key, line.value);
+  KeyContext context = KeyContextOf(run);
+  KeyOutcome outcome;
+  DispatchSetting(context, line.key, line.value, &outcome);
   SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
   run.unreadable = UnreadableFiles{};
   LoadSettings(run.printerName, &run.settings, &run.unreadable);

@@ -13,8 +13,8 @@
 
 #include "features/password_scramble.h"
 #include "platform/platform.h"
+#include "store/key_context.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/log.h"
@@ -372,14 +372,15 @@ void ReleaseEmailSettings(EmailRecord* record) {
 // The body goes back as it was loaded, so no key loses or changes the
 // message text; a file that already holds it as written is left alone.
 // email.ini that cannot be read is left alone, and so is the body.
-void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, EmailStored stored) {
+void ChangeEmailSettings(KeyContext& context, EmailChange change, const char16_t* value,
+                         EmailStored stored) {
   if (value == nullptr) return;
   uint32_t readError = 0;
-  EmailRecord* record = LoadEmailSettings(run.printerName, &readError);
+  EmailRecord* record = LoadEmailSettings(context.printerName, &readError);
   if (record == nullptr) {
     TextBuffer path;
-    GetPrinterFilePath(run.printerName, kEmailFile, path);
-    if (readError != 0) ReportUnreadFile(&run.report, path, readError);
+    GetPrinterFilePath(context.printerName, kEmailFile, path);
+    if (readError != 0) ReportUnreadFile(&context.report, path, readError);
     return;
   }
   change(record, value);
@@ -388,57 +389,62 @@ void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, Em
   // settings are left to the load: they rest on the method, not on the
   // value given.
   ApplyRanges(record);
-  WatchPrinterFile(run, kEmailFile);
+  WatchPrinterFile(context, kEmailFile);
   if (record->bodyUnreadable) {
     TextBuffer bodyPath;
-    GetPrinterFilePath(run.printerName, kBodyFile, bodyPath);
-    ReportUnreadFile(&run.report, bodyPath, record->bodyReadError);
-    ReportLine(&run.report, u"left %s alone: it could not be read", bodyPath);
+    GetPrinterFilePath(context.printerName, kBodyFile, bodyPath);
+    ReportUnreadFile(&context.report, bodyPath, record->bodyReadError);
+    ReportLine(&context.report, u"left %s alone: it could not be read", bodyPath);
   } else {
-    WatchPrinterFile(run, kBodyFile);
+    WatchPrinterFile(context, kBodyFile);
   }
   const char16_t* body = record->bodyFileIsUtf16Le ? nullptr : record->body;
   const bool saved =
-      SaveEmailSettings(run.printerName, *record, body, record->bodyLength, &run.report);
+      SaveEmailSettings(context.printerName, *record, body, record->bodyLength, &context.report);
   ReleaseEmailSettings(record);
   if (!saved || stored == nullptr) return;
-  EmailRecord* reloaded = LoadEmailSettings(run.printerName);
+  EmailRecord* reloaded = LoadEmailSettings(context.printerName);
   if (reloaded == nullptr) return;
   TextBuffer text;
   stored(*reloaded, text);
-  ReportStored(&run.report, run.report.asked, text);
+  ReportStored(&context.report, context.report.asked, text);
   ReleaseEmailSettings(reloaded);
 }
 
-void HandleEmailMaxSize(Run& run, int32_t, const char16_t* value) {
-  ChangeEmailSettings(run, SetMaxSize, value, [](const EmailRecord& r, char16_t* out) {
+KeyOutcome HandleEmailMaxSize(KeyContext& context, int32_t, const char16_t* value) {
+  ChangeEmailSettings(context, SetMaxSize, value, [](const EmailRecord& r, char16_t* out) {
     FormatBounded(out, kTextCapacity, u"%d", r.maxsize);
   });
+  return {};
 }
 
 // The password itself is never logged or reported: only its length.
-void HandleEmailPassword(Run& run, int32_t, const char16_t* value) {
-  if (value == nullptr) return;
+KeyOutcome HandleEmailPassword(KeyContext& context, int32_t, const char16_t* value) {
+  if (value == nullptr) return {};
   const size_t length = TextLength(value, kTextCapacity);
-  FormatBounded(run.report.asked, kTextCapacity, u"(%u characters)", static_cast<uint32_t>(length));
+  FormatBounded(context.report.asked, kTextCapacity, u"(%u characters)",
+                static_cast<uint32_t>(length));
   if (length > kLongestScrambledPassword) {
     ReportRefusedPassword();
     TextBuffer reason;
     FormatBounded(reason, kTextCapacity, u"a password of more than %d characters cannot be stored",
                   static_cast<int>(kLongestScrambledPassword));
-    ReportRefusal(&run.report, reason);
-    return;
+    ReportRefusal(&context.report, reason);
+    return {};
   }
-  ChangeEmailSettings(run, SetPassword, value, [](const EmailRecord& r, char16_t* out) {
+  ChangeEmailSettings(context, SetPassword, value, [](const EmailRecord& r, char16_t* out) {
     FormatBounded(out, kTextCapacity, u"(%u characters)",
                   static_cast<uint32_t>(TextLength(r.password, kTextCapacity)));
   });
+  return {};
 }
 
-void HandleEmailBody(Run& run, int32_t, const char16_t* value) {
-  if (value == nullptr) return;
-  WatchPrinterFile(run, kBodyFile);
-  if (WriteEmailBody(run.printerName, value, TextLength(value, kTextCapacity), &run.report)) {
-    ReportStored(&run.report, value, value);
+KeyOutcome HandleEmailBody(KeyContext& context, int32_t, const char16_t* value) {
+  if (value == nullptr) return {};
+  WatchPrinterFile(context, kBodyFile);
+  if (WriteEmailBody(context.printerName, value, TextLength(value, kTextCapacity),
+                     &context.report)) {
+    ReportStored(&context.report, value, value);
   }
+  return {};
 }

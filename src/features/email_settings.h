@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "store/key_context.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
-struct Run;
 struct RunReport;
 
 // The e-mail record: every key of section email, and the message text.
@@ -87,32 +87,35 @@ using EmailStored = void (*)(const EmailRecord& record, char16_t* stored);
 // Load, change, bring each value into its range, save with the body as
 // loaded, release; then the field as the next load gives it is reported as
 // stored.
-void ChangeEmailSettings(Run& run, EmailChange change, const char16_t* value, EmailStored stored);
+void ChangeEmailSettings(KeyContext& context, EmailChange change, const char16_t* value,
+                         EmailStored stored);
 
 // The value as ParseInteger reads it, brought into its range as the load
 // does (the automatic settings of method 0 apply at the next load).
 template <int32_t EmailRecord::*Field>
-void SetEmailInteger(Run& run, int32_t, const char16_t* value) {
+KeyOutcome SetEmailInteger(KeyContext& context, int32_t, const char16_t* value) {
   ChangeEmailSettings(
-      run, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); }, value,
+      context, [](EmailRecord* r, const char16_t* v) { r->*Field = ParseInteger(v); }, value,
       [](const EmailRecord& r, char16_t* out) {
         FormatBounded(out, kTextCapacity, u"%d", r.*Field);
       });
+  return {};
 }
 
 // The value cut to 259 characters.
 template <TextBuffer EmailRecord::*Field>
-void SetEmailText(Run& run, int32_t, const char16_t* value) {
+KeyOutcome SetEmailText(KeyContext& context, int32_t, const char16_t* value) {
   ChangeEmailSettings(
-      run, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
+      context, [](EmailRecord* r, const char16_t* v) { CopyBounded(r->*Field, kTextCapacity, v); },
       value,
       [](const EmailRecord& r, char16_t* out) { CopyBounded(out, kTextCapacity, r.*Field); });
+  return {};
 }
 
 // email.maxsize: above 10, or negative, becomes 10.
-void HandleEmailMaxSize(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleEmailMaxSize(KeyContext& context, int32_t instance, const char16_t* value);
 // email.password: stored scrambled; a password of more than 93 characters
 // is refused (reported, nothing written).
-void HandleEmailPassword(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleEmailPassword(KeyContext& context, int32_t instance, const char16_t* value);
 // email.body: emailbody.txt replaced by the value; email.ini untouched.
-void HandleEmailBody(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleEmailBody(KeyContext& context, int32_t instance, const char16_t* value);

@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 #include "printer/printer_check.h"
+#include "store/key_context.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/log.h"
@@ -57,27 +57,27 @@ void RedirectionPath(const char16_t* printerName, char16_t* path) {
 // the next key finds the file as this one wrote it; then the value as the
 // next load gives it (storedOf) is reported.
 template <typename Change, typename Stored>
-void ChangeRedirection(Run& run, Change change, Stored storedOf) {
+void ChangeRedirection(KeyContext& context, Change change, Stored storedOf) {
   uint32_t readError = 0;
-  RedirectionList* list = LoadRedirection(run.printerName, &readError);
+  RedirectionList* list = LoadRedirection(context.printerName, &readError);
   if (list == nullptr) {
     TextBuffer path;
-    RedirectionPath(run.printerName, path);
-    if (readError != 0) ReportUnreadFile(&run.report, path, readError);
+    RedirectionPath(context.printerName, path);
+    if (readError != 0) ReportUnreadFile(&context.report, path, readError);
     return;
   }
   change(list);
   for (RedirectionEntry& entry : list->entries) CheckEntry(&entry);
   DropMissingPrinters(list);
-  WatchPrinterFile(run, kRedirectionFile);
-  const bool saved = SaveRedirection(run.printerName, list, &run.report);
+  WatchPrinterFile(context, kRedirectionFile);
+  const bool saved = SaveRedirection(context.printerName, list, &context.report);
   FreeRedirection(list);
   if (!saved) return;
-  RedirectionList* reloaded = LoadRedirection(run.printerName);
+  RedirectionList* reloaded = LoadRedirection(context.printerName);
   if (reloaded == nullptr) return;
   TextBuffer stored;
   storedOf(*reloaded, stored);
-  ReportStored(&run.report, run.report.asked, stored);
+  ReportStored(&context.report, context.report.asked, stored);
   FreeRedirection(reloaded);
 }
 
@@ -164,61 +164,68 @@ bool SaveRedirection(const char16_t* printerName, const RedirectionList* list, R
   return ReportedCall(report, written, u"WritePrivateProfileString", path);
 }
 
-void HandleRedirectionEnable(Run& run, int32_t, const char16_t* value) {
-  run.settings.printerredirection_enable = ParseInteger(value);
+KeyOutcome HandleRedirectionEnable(KeyContext& context, int32_t, const char16_t* value) {
+  context.settings.printerredirection_enable = ParseInteger(value);
   TextBuffer path;
-  RedirectionPath(run.printerName, path);
+  RedirectionPath(context.printerName, path);
   if (path[0] == 0) {
-    ReportNoPrinterFile(&run.report, run.printerName, kRedirectionFile);
-    return;
+    ReportNoPrinterFile(&context.report, context.printerName, kRedirectionFile);
+    return {};
   }
-  WatchFile(&run.report, path);
-  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
-  if (!ReportedCall(&run.report,
+  WatchFile(&context.report, path);
+  if (!ReportedCall(&context.report, CreateUnicodeFile(path), u"CreateFile", path)) return {};
+  if (!ReportedCall(&context.report,
                     WriteProfileInteger(kMainSection, u"enable",
-                                        run.settings.printerredirection_enable, path),
+                                        context.settings.printerredirection_enable, path),
                     u"WritePrivateProfileString", path))
-    return;
+    return {};
   TextBuffer stored;
-  NumberText(run.settings.printerredirection_enable, stored);
-  ReportStored(&run.report, value, stored);
+  NumberText(context.settings.printerredirection_enable, stored);
+  ReportStored(&context.report, value, stored);
+  return {};
 }
 
-void HandleRedirectionFit(Run& run, int32_t, const char16_t* value) {
+KeyOutcome HandleRedirectionFit(KeyContext& context, int32_t, const char16_t* value) {
   ChangeRedirection(
-      run, [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); },
+      context, [value](RedirectionList* list) { list->entries[0].fit = ParseInteger(value); },
       [](const RedirectionList& list, char16_t* out) { NumberText(list.entries[0].fit, out); });
+  return {};
 }
 
 // Bounded as the load bounds it.
-void HandleRedirectionCopies(Run& run, int32_t, const char16_t* value) {
+KeyOutcome HandleRedirectionCopies(KeyContext& context, int32_t, const char16_t* value) {
   ChangeRedirection(
-      run, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); },
+      context, [value](RedirectionList* list) { list->entries[0].copies = ParseInteger(value); },
       [](const RedirectionList& list, char16_t* out) { NumberText(list.entries[0].copies, out); });
+  return {};
 }
 
-void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* value) {
-  if (!IsTargetIndex(instance)) return;
+KeyOutcome HandleRedirectionTargetEnable(KeyContext& context, int32_t instance,
+                                         const char16_t* value) {
+  if (!IsTargetIndex(instance)) return {};
   ChangeRedirection(
-      run,
+      context,
       [instance, value](RedirectionList* list) {
         list->entries[instance].enable = ParseInteger(value);
       },
       [instance](const RedirectionList& list, char16_t* out) {
         NumberText(list.entries[instance].enable, out);
       });
+  return {};
 }
 
 // Blanks around the name dropped; a name that is no installed printer, or
 // one of the product's, clears the target, as the load does.
-void HandleRedirectionTargetName(Run& run, int32_t instance, const char16_t* value) {
-  if (!IsTargetIndex(instance)) return;
+KeyOutcome HandleRedirectionTargetName(KeyContext& context, int32_t instance,
+                                       const char16_t* value) {
+  if (!IsTargetIndex(instance)) return {};
   ChangeRedirection(
-      run,
+      context,
       [instance, value](RedirectionList* list) {
         CopyBounded(list->entries[instance].name, kTextCapacity, value);
       },
       [instance](const RedirectionList& list, char16_t* out) {
         CopyBounded(out, kTextCapacity, list.entries[instance].name);
       });
+  return {};
 }

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "store/key_context.h"
 #include "util/text.h"
 
-struct Run;
 struct RunReport;
 
 constexpr int32_t kRedirectionTargets = 10;
@@ -51,8 +51,10 @@ bool SaveRedirection(const char16_t* printerName, const RedirectionList* list,
 
 // The five keys. printerredirection.enable also sets the settings record's
 // field; the others take effect at once and are checked at the next load.
-void HandleRedirectionEnable(Run& run, int32_t instance, const char16_t* value);
-void HandleRedirectionFit(Run& run, int32_t instance, const char16_t* value);
-void HandleRedirectionCopies(Run& run, int32_t instance, const char16_t* value);
-void HandleRedirectionTargetEnable(Run& run, int32_t instance, const char16_t* value);
-void HandleRedirectionTargetName(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleRedirectionEnable(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleRedirectionFit(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleRedirectionCopies(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleRedirectionTargetEnable(KeyContext& context, int32_t instance,
+                                         const char16_t* value);
+KeyOutcome HandleRedirectionTargetName(KeyContext& context, int32_t instance,
+                                       const char16_t* value);

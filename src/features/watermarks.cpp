@@ -8,8 +8,8 @@
 
 #include "features/watermark_style.h"
 #include "platform/platform.h"
+#include "store/key_context.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"
@@ -160,37 +160,37 @@ void SetText(const char16_t* value, WatermarkEntry* entry) {
 }
 
 // The key of the entry as the next load gives it.
-void ReportStoredKey(Run& run, int32_t instance, const char16_t* keyName) {
-  WatermarkList* list = LoadWatermarks(run.printerName);
+void ReportStoredKey(KeyContext& context, int32_t instance, const char16_t* keyName) {
+  WatermarkList* list = LoadWatermarks(context.printerName);
   if (list == nullptr) return;
   TextBuffer text;
   if (WatermarkKeyText(list->entries[instance], keyName, text)) {
-    ReportStored(&run.report, run.report.asked, text);
+    ReportStored(&context.report, context.report.asked, text);
   }
   ReleaseWatermarks(list);
 }
 
 // Load, change entry instance + 1 and apply the load's rules to it, save,
 // release. An instance outside 0..9 names no entry and changes nothing.
-void ChangeWatermark(Run& run, int32_t instance, const char16_t* value, ChangeEntry change,
-                     const char16_t* keyName) {
+void ChangeWatermark(KeyContext& context, int32_t instance, const char16_t* value,
+                     ChangeEntry change, const char16_t* keyName) {
   if (instance < 0 || instance >= kWatermarkCount || value == nullptr) return;
   uint32_t readError = 0;
-  WatermarkList* list = LoadWatermarks(run.printerName, &readError);
+  WatermarkList* list = LoadWatermarks(context.printerName, &readError);
   if (list == nullptr) {
     TextBuffer path;
-    GetPrinterFilePath(run.printerName, kWatermarkFile, path);
-    if (readError != 0) ReportUnreadFile(&run.report, path, readError);
+    GetPrinterFilePath(context.printerName, kWatermarkFile, path);
+    if (readError != 0) ReportUnreadFile(&context.report, path, readError);
     return;
   }
   change(value, &list->entries[instance]);
   // Written as the next load reads it, so the next key finds the file as
   // this one wrote it.
   ApplyWatermarkRules(&list->entries[instance]);
-  WatchPrinterFile(run, kWatermarkFile);
-  const bool saved = SaveWatermarks(run.printerName, *list, &run.report);
+  WatchPrinterFile(context, kWatermarkFile);
+  const bool saved = SaveWatermarks(context.printerName, *list, &context.report);
   ReleaseWatermarks(list);
-  if (saved) ReportStoredKey(run, instance, keyName);
+  if (saved) ReportStoredKey(context, instance, keyName);
 }
 
 }  // namespace
@@ -267,65 +267,88 @@ bool SaveWatermarks(const char16_t* printerName, const WatermarkList& list, RunR
 
 void ReleaseWatermarks(WatermarkList* list) { delete list; }
 
-void HandleWatermarkEnable(Run& run, int32_t, const char16_t* value) {
-  run.settings.watermark_enable = ParseInteger(value);
+KeyOutcome HandleWatermarkEnable(KeyContext& context, int32_t, const char16_t* value) {
+  context.settings.watermark_enable = ParseInteger(value);
   TextBuffer path;
-  GetPrinterFilePath(run.printerName, kWatermarkFile, path);
+  GetPrinterFilePath(context.printerName, kWatermarkFile, path);
   if (path[0] == 0) {
-    ReportNoPrinterFile(&run.report, run.printerName, kWatermarkFile);
-    return;
+    ReportNoPrinterFile(&context.report, context.printerName, kWatermarkFile);
+    return {};
   }
-  WatchFile(&run.report, path);
-  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  WatchFile(&context.report, path);
+  if (!ReportedCall(&context.report, CreateUnicodeFile(path), u"CreateFile", path)) return {};
   if (!ReportedCall(
-          &run.report,
-          WriteProfileInteger(kMasterSection, u"enable", run.settings.watermark_enable, path),
+          &context.report,
+          WriteProfileInteger(kMasterSection, u"enable", context.settings.watermark_enable, path),
           u"WritePrivateProfileString", path))
-    return;
+    return {};
   TextBuffer stored;
-  FormatBounded(stored, kTextCapacity, u"%d", run.settings.watermark_enable);
-  ReportStored(&run.report, value, stored);
+  FormatBounded(stored, kTextCapacity, u"%d", context.settings.watermark_enable);
+  ReportStored(&context.report, value, stored);
+  return {};
 }
 
-void HandleWatermarkEntryType(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::type>, u"type");
+KeyOutcome HandleWatermarkEntryType(KeyContext& context, int32_t instance, const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::type>, u"type");
+  return {};
 }
-void HandleWatermarkEntryEnable(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::enable>, u"enable");
+KeyOutcome HandleWatermarkEntryEnable(KeyContext& context, int32_t instance,
+                                      const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::enable>, u"enable");
+  return {};
 }
-void HandleWatermarkEntryDisplayName(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::displayname>, u"displayname");
+KeyOutcome HandleWatermarkEntryDisplayName(KeyContext& context, int32_t instance,
+                                           const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetText<&E::displayname>, u"displayname");
+  return {};
 }
-void HandleWatermarkEntryWatermark(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::watermark>, u"watermark");
+KeyOutcome HandleWatermarkEntryWatermark(KeyContext& context, int32_t instance,
+                                         const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetText<&E::watermark>, u"watermark");
+  return {};
 }
-void HandleWatermarkEntryFont(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::font>, u"font");
+KeyOutcome HandleWatermarkEntryFont(KeyContext& context, int32_t instance, const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetText<&E::font>, u"font");
+  return {};
 }
-void HandleWatermarkEntryPageRange(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetText<&E::pagerange>, u"pagerange");
+KeyOutcome HandleWatermarkEntryPageRange(KeyContext& context, int32_t instance,
+                                         const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetText<&E::pagerange>, u"pagerange");
+  return {};
 }
-void HandleWatermarkEntrySize(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::size>, u"size");
+KeyOutcome HandleWatermarkEntrySize(KeyContext& context, int32_t instance, const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::size>, u"size");
+  return {};
 }
-void HandleWatermarkEntryOpacity(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::opacity>, u"opacity");
+KeyOutcome HandleWatermarkEntryOpacity(KeyContext& context, int32_t instance,
+                                       const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::opacity>, u"opacity");
+  return {};
 }
-void HandleWatermarkEntryAngle(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::angle>, u"angle");
+KeyOutcome HandleWatermarkEntryAngle(KeyContext& context, int32_t instance, const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::angle>, u"angle");
+  return {};
 }
-void HandleWatermarkEntryPosition(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::position>, u"position");
+KeyOutcome HandleWatermarkEntryPosition(KeyContext& context, int32_t instance,
+                                        const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::position>, u"position");
+  return {};
 }
-void HandleWatermarkEntryOffsetX(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::offsetx>, u"offsetx");
+KeyOutcome HandleWatermarkEntryOffsetX(KeyContext& context, int32_t instance,
+                                       const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::offsetx>, u"offsetx");
+  return {};
 }
-void HandleWatermarkEntryOffsetY(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, SetInteger<&E::offsety>, u"offsety");
+KeyOutcome HandleWatermarkEntryOffsetY(KeyContext& context, int32_t instance,
+                                       const char16_t* value) {
+  ChangeWatermark(context, instance, value, SetInteger<&E::offsety>, u"offsety");
+  return {};
 }
-void HandleWatermarkEntryColor(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, ParseWatermarkColor, u"color");
+KeyOutcome HandleWatermarkEntryColor(KeyContext& context, int32_t instance, const char16_t* value) {
+  ChangeWatermark(context, instance, value, ParseWatermarkColor, u"color");
+  return {};
 }
-void HandleWatermarkEntryStyle(Run& run, int32_t instance, const char16_t* value) {
-  ChangeWatermark(run, instance, value, ParseWatermarkStyle, u"style");
+KeyOutcome HandleWatermarkEntryStyle(KeyContext& context, int32_t instance, const char16_t* value) {
+  ChangeWatermark(context, instance, value, ParseWatermarkStyle, u"style");
+  return {};
 }

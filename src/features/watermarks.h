@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "store/key_context.h"
 #include "util/text.h"
 
-struct Run;
 struct RunReport;
 
 constexpr int32_t kWatermarkCount = 10;
@@ -72,18 +72,25 @@ bool WatermarkKeyText(const WatermarkEntry& entry, const char16_t* keyName, char
 // their name in that entry as given (integers by ParseInteger, texts cut to
 // 259 characters, colour and style parsed), and write the list back; the
 // rules apply at the next load.
-void HandleWatermarkEnable(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryType(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryEnable(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryDisplayName(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryWatermark(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryFont(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryPageRange(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntrySize(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryOpacity(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryAngle(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryPosition(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryOffsetX(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryOffsetY(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryColor(Run& run, int32_t instance, const char16_t* value);
-void HandleWatermarkEntryStyle(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEnable(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryType(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryEnable(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryDisplayName(KeyContext& context, int32_t instance,
+                                           const char16_t* value);
+KeyOutcome HandleWatermarkEntryWatermark(KeyContext& context, int32_t instance,
+                                         const char16_t* value);
+KeyOutcome HandleWatermarkEntryFont(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryPageRange(KeyContext& context, int32_t instance,
+                                         const char16_t* value);
+KeyOutcome HandleWatermarkEntrySize(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryOpacity(KeyContext& context, int32_t instance,
+                                       const char16_t* value);
+KeyOutcome HandleWatermarkEntryAngle(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryPosition(KeyContext& context, int32_t instance,
+                                        const char16_t* value);
+KeyOutcome HandleWatermarkEntryOffsetX(KeyContext& context, int32_t instance,
+                                       const char16_t* value);
+KeyOutcome HandleWatermarkEntryOffsetY(KeyContext& context, int32_t instance,
+                                       const char16_t* value);
+KeyOutcome HandleWatermarkEntryColor(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleWatermarkEntryStyle(KeyContext& context, int32_t instance, const char16_t* value);

@@ -11,7 +11,7 @@
 
 #include "printer/printer_check.h"
 #include "printer/printer_readback.h"
-#include "store/run_record.h"
+#include "store/key_context.h"
 #include "util/numbers.h"
 #include "util/run_report.h"
 #include "util/text.h"
@@ -83,12 +83,13 @@ void FormatMembers(int16_t value, bool withSecond, int16_t secondValue, char16_t
   }
 }
 
-void ApplyChange(Run& run, uint32_t level, const DevModeChange& change) {
+void ApplyChange(KeyContext& context, uint32_t level, const DevModeChange& change) {
   TextBuffer what;
-  FormatBounded(what, kTextCapacity, u"device mode (level %u) of \"%s\"", level, run.printerName);
-  uint8_t* buffer = ReadDeviceDefaults(run.printerName, level);
+  FormatBounded(what, kTextCapacity, u"device mode (level %u) of \"%s\"", level,
+                context.printerName);
+  uint8_t* buffer = ReadDeviceDefaults(context.printerName, level);
   if (buffer == nullptr) {
-    ReportFailure(&run.report, u"GetPrinter", what, plat::GetLastError());
+    ReportFailure(&context.report, u"GetPrinter", what, plat::GetLastError());
     return;
   }
   plat::DevModeW* devMode = DeviceModeOf(buffer);
@@ -96,56 +97,68 @@ void ApplyChange(Run& run, uint32_t level, const DevModeChange& change) {
   devMode->*change.member = change.value;
   if (change.secondMember != nullptr) devMode->*change.secondMember = change.secondValue;
   devMode->dmFields |= change.field;
-  if (!WriteDeviceDefaults(run.printerName, level, buffer)) {
-    ReportFailure(&run.report, u"SetPrinter", what, plat::GetLastError());
+  if (!WriteDeviceDefaults(context.printerName, level, buffer)) {
+    ReportFailure(&context.report, u"SetPrinter", what, plat::GetLastError());
     return;
   }
   if (held) {
-    ReportLine(&run.report, u"left %s alone: it holds the value already", what);
+    ReportLine(&context.report, u"left %s alone: it holds the value already", what);
   } else {
-    ReportChange(&run.report, what);
+    ReportChange(&context.report, what);
   }
   TextBuffer stored;
   FormatMembers(change.value, change.secondMember != nullptr, change.secondValue, stored,
                 kTextCapacity);
-  ReportStored(&run.report, run.report.asked, stored);
+  ReportStored(&context.report, context.report.asked, stored);
 }
 
-void ReportRefused(Run& run, const char16_t*) {
-  ReportRefusal(&run.report, u"the device mode cannot hold it");
+void ReportRefused(KeyContext& context, const char16_t*) {
+  ReportRefusal(&context.report, u"the device mode cannot hold it");
 }
 
-void SetOrientation(Run& run, uint32_t level, const char16_t* value) {
+void SetOrientation(KeyContext& context, uint32_t level, const char16_t* value) {
   const int32_t orientation = ParseInteger(value);
-  if (orientation != kPortrait && orientation != kLandscape) return ReportRefused(run, value);
-  ApplyChange(run, level,
+  if (orientation != kPortrait && orientation != kLandscape) {
+    ReportRefused(context, value);
+    return;
+  }
+  ApplyChange(context, level,
               {&plat::DevModeW::dmOrientation, static_cast<int16_t>(orientation), nullptr, 0,
                plat::kDmOrientation});
 }
 
 // Compared unsigned, so a negative number is out of range too.
-void SetPaperSize(Run& run, uint32_t level, const char16_t* value) {
+void SetPaperSize(KeyContext& context, uint32_t level, const char16_t* value) {
   const auto paperSize = static_cast<uint32_t>(ParseInteger(value));
-  if (paperSize < kFirstPaperSize || paperSize > kLastPaperSize) return ReportRefused(run, value);
-  ApplyChange(run, level,
+  if (paperSize < kFirstPaperSize || paperSize > kLastPaperSize) {
+    ReportRefused(context, value);
+    return;
+  }
+  ApplyChange(context, level,
               {&plat::DevModeW::dmPaperSize, static_cast<int16_t>(paperSize), nullptr, 0,
                plat::kDmPaperSize});
 }
 
 // The y resolution goes with the x resolution, under the print-quality bit.
-void SetPrintQuality(Run& run, uint32_t level, const char16_t* value) {
+void SetPrintQuality(KeyContext& context, uint32_t level, const char16_t* value) {
   int16_t x = 0;
   int16_t y = 0;
-  if (!ParsePrintQuality(value, &x, &y)) return ReportRefused(run, value);
-  ApplyChange(run, level,
+  if (!ParsePrintQuality(value, &x, &y)) {
+    ReportRefused(context, value);
+    return;
+  }
+  ApplyChange(context, level,
               {&plat::DevModeW::dmPrintQuality, x, &plat::DevModeW::dmYResolution, y,
                plat::kDmPrintQuality});
 }
 
-void SetColor(Run& run, uint32_t level, const char16_t* value) {
+void SetColor(KeyContext& context, uint32_t level, const char16_t* value) {
   const int32_t color = ParseInteger(value);
-  if (color != kMonochrome && color != kColor) return ReportRefused(run, value);
-  ApplyChange(run, level,
+  if (color != kMonochrome && color != kColor) {
+    ReportRefused(context, value);
+    return;
+  }
+  ApplyChange(context, level,
               {&plat::DevModeW::dmColor, static_cast<int16_t>(color), nullptr, 0, plat::kDmColor});
 }
 
@@ -226,29 +239,37 @@ bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y) {
   return false;
 }
 
-void HandlePrinterWideOrientation(Run& run, int32_t, const char16_t* value) {
-  SetOrientation(run, kPrinterWideDefaults, value);
+KeyOutcome HandlePrinterWideOrientation(KeyContext& context, int32_t, const char16_t* value) {
+  SetOrientation(context, kPrinterWideDefaults, value);
+  return {};
 }
-void HandleUserOrientation(Run& run, int32_t, const char16_t* value) {
-  SetOrientation(run, kUserDefaults, value);
+KeyOutcome HandleUserOrientation(KeyContext& context, int32_t, const char16_t* value) {
+  SetOrientation(context, kUserDefaults, value);
+  return {};
 }
-void HandlePrinterWidePaperSize(Run& run, int32_t, const char16_t* value) {
-  SetPaperSize(run, kPrinterWideDefaults, value);
+KeyOutcome HandlePrinterWidePaperSize(KeyContext& context, int32_t, const char16_t* value) {
+  SetPaperSize(context, kPrinterWideDefaults, value);
+  return {};
 }
-void HandleUserPaperSize(Run& run, int32_t, const char16_t* value) {
-  SetPaperSize(run, kUserDefaults, value);
+KeyOutcome HandleUserPaperSize(KeyContext& context, int32_t, const char16_t* value) {
+  SetPaperSize(context, kUserDefaults, value);
+  return {};
 }
-void HandlePrinterWidePrintQuality(Run& run, int32_t, const char16_t* value) {
-  SetPrintQuality(run, kPrinterWideDefaults, value);
+KeyOutcome HandlePrinterWidePrintQuality(KeyContext& context, int32_t, const char16_t* value) {
+  SetPrintQuality(context, kPrinterWideDefaults, value);
+  return {};
 }
-void HandleUserPrintQuality(Run& run, int32_t, const char16_t* value) {
-  SetPrintQuality(run, kUserDefaults, value);
+KeyOutcome HandleUserPrintQuality(KeyContext& context, int32_t, const char16_t* value) {
+  SetPrintQuality(context, kUserDefaults, value);
+  return {};
 }
-void HandlePrinterWideColor(Run& run, int32_t, const char16_t* value) {
-  SetColor(run, kPrinterWideDefaults, value);
+KeyOutcome HandlePrinterWideColor(KeyContext& context, int32_t, const char16_t* value) {
+  SetColor(context, kPrinterWideDefaults, value);
+  return {};
 }
-void HandleUserColor(Run& run, int32_t, const char16_t* value) {
-  SetColor(run, kUserDefaults, value);
+KeyOutcome HandleUserColor(KeyContext& context, int32_t, const char16_t* value) {
+  SetColor(context, kUserDefaults, value);
+  return {};
 }
 
 namespace {

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-
-struct Run;
+#include "store/key_context.h"
 
 constexpr uint32_t kPrinterWideDefaults = 8;
 constexpr uint32_t kUserDefaults = 9;
@@ -37,11 +36,13 @@ bool ParsePrintQuality(const char16_t* value, int16_t* x, int16_t* y);
 // printer.8.* and printer.9.*: an accepted value is written into the device
 // mode of the run's printer at that level, its dmFields bit is set and the
 // device mode is stored at once; anything else leaves the spooler alone.
-void HandlePrinterWideOrientation(Run& run, int32_t instance, const char16_t* value);
-void HandleUserOrientation(Run& run, int32_t instance, const char16_t* value);
-void HandlePrinterWidePaperSize(Run& run, int32_t instance, const char16_t* value);
-void HandleUserPaperSize(Run& run, int32_t instance, const char16_t* value);
-void HandlePrinterWidePrintQuality(Run& run, int32_t instance, const char16_t* value);
-void HandleUserPrintQuality(Run& run, int32_t instance, const char16_t* value);
-void HandlePrinterWideColor(Run& run, int32_t instance, const char16_t* value);
-void HandleUserColor(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandlePrinterWideOrientation(KeyContext& context, int32_t instance,
+                                        const char16_t* value);
+KeyOutcome HandleUserOrientation(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandlePrinterWidePaperSize(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleUserPaperSize(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandlePrinterWidePrintQuality(KeyContext& context, int32_t instance,
+                                         const char16_t* value);
+KeyOutcome HandleUserPrintQuality(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandlePrinterWideColor(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleUserColor(KeyContext& context, int32_t instance, const char16_t* value);

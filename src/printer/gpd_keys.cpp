@@ -8,7 +8,7 @@
 #include "printer/gpd_generator.h"
 #include "printer/printer_check.h"
 #include "printer/printer_readback.h"
-#include "store/run_record.h"
+#include "store/key_context.h"
 #include "util/files.h"
 #include "util/run_report.h"
 
@@ -18,15 +18,15 @@ constexpr size_t kLargestDescription = size_t{1} << 30;
 
 // What the regenerated file now offers, in the form the key takes and a
 // later run reads it back.
-void ReportOffered(Run& run, const char16_t* descriptionFile, GpdFeature feature) {
+void ReportOffered(KeyContext& context, const char16_t* descriptionFile, GpdFeature feature) {
   char* bytes = nullptr;
   size_t size = 0;
   if (!ReadFileWhole(descriptionFile, kLargestDescription, &bytes, &size)) return;
   TextBuffer stored;
   const bool formatted =
-      FormatGpdFeature(bytes, size, feature, run.printerName, stored, kTextCapacity);
+      FormatGpdFeature(bytes, size, feature, context.printerName, stored, kTextCapacity);
   std::free(bytes);
-  if (formatted) ReportStored(&run.report, run.report.asked, stored);
+  if (formatted) ReportStored(&context.report, context.report.asked, stored);
 }
 
 }  // namespace
@@ -74,19 +74,20 @@ namespace {
 // The description file belongs to the driver, not to the queue: every
 // printer whose driver names the same data file takes the change too. The
 // log names them; the spooler is asked only when someone reads the log.
-void ReportPrintersSharingFile(Run& run, const char16_t* descriptionFile) {
-  if (!run.report.active) return;
+void ReportPrintersSharingFile(KeyContext& context, const char16_t* descriptionFile) {
+  if (!context.report.active) return;
   PrinterListing listing;
   if (ListPrinters(&listing) != ListingResult::kListed) return;
   const auto* printers = reinterpret_cast<const plat::PrinterInfo2W*>(listing.buffer);
   for (uint32_t i = 0; i < listing.count; ++i) {
     const char16_t* name = printers[i].pPrinterName;
-    if (name == nullptr || plat::lstrcmpiW(name, run.printerName) == 0) continue;
+    if (name == nullptr || plat::lstrcmpiW(name, context.printerName) == 0) continue;
     TextBuffer dataFile = {};
     IsProductPrinter(name, dataFile);
     if (dataFile[0] != 0 && plat::lstrcmpiW(dataFile, descriptionFile) == 0) {
-      ReportLine(&run.report, u"printer \"%s\" uses description file %s too: it takes the change",
-                 name, descriptionFile);
+      ReportLine(&context.report,
+                 u"printer \"%s\" uses description file %s too: it takes the change", name,
+                 descriptionFile);
     }
   }
   ReleasePrinterListing(&listing);
@@ -96,42 +97,46 @@ void ReportPrintersSharingFile(Run& run, const char16_t* descriptionFile) {
 
 // The check's verdict is not consulted: any printer whose driver names a
 // data file gets that file rewritten.
-int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value) {
+int32_t ApplyGpdKey(KeyContext& context, GpdFeature feature, const char16_t* value) {
   TextBuffer descriptionFile = {};
-  IsProductPrinter(run.printerName, descriptionFile);
+  IsProductPrinter(context.printerName, descriptionFile);
   if (descriptionFile[0] == 0) {
-    ReportLine(&run.report, u"no description file: the driver of \"%s\" cannot be read",
-               run.printerName);
+    ReportLine(&context.report, u"no description file: the driver of \"%s\" cannot be read",
+               context.printerName);
     return -1;
   }
   GpdKeyValue split;
   SplitGpdValue(value, &split);
-  GeneratorRequest request = MakeGpdRequest(feature, &split, descriptionFile, run.printerName);
-  request.logConfigFile = run.report.logConfigFile;
-  request.report = &run.report;
-  WatchFile(&run.report, descriptionFile);
-  ReportPrintersSharingFile(run, descriptionFile);
+  GeneratorRequest request = MakeGpdRequest(feature, &split, descriptionFile, context.printerName);
+  request.logConfigFile = context.report.logConfigFile;
+  request.report = &context.report;
+  WatchFile(&context.report, descriptionFile);
+  ReportPrintersSharingFile(context, descriptionFile);
   const int32_t result = GenerateGpdFile(&request);
   if (result == 0) {
-    ReportOffered(run, descriptionFile, feature);
+    ReportOffered(context, descriptionFile, feature);
   } else if (result != kGpdNotReplaced) {
-    ReportUnreadFile(&run.report, descriptionFile, plat::GetLastError());
+    ReportUnreadFile(&context.report, descriptionFile, plat::GetLastError());
   }
   return result;
 }
 
-void HandleGpdPaperSize(Run& run, int32_t, const char16_t* value) {
-  ApplyGpdKey(run, GpdFeature::PaperSize, value);
+KeyOutcome HandleGpdPaperSize(KeyContext& context, int32_t, const char16_t* value) {
+  ApplyGpdKey(context, GpdFeature::PaperSize, value);
+  return {};
 }
 
-void HandleGpdDpi(Run& run, int32_t, const char16_t* value) {
-  ApplyGpdKey(run, GpdFeature::Resolution, value);
+KeyOutcome HandleGpdDpi(KeyContext& context, int32_t, const char16_t* value) {
+  ApplyGpdKey(context, GpdFeature::Resolution, value);
+  return {};
 }
 
-void HandleGpdColor(Run& run, int32_t, const char16_t* value) {
-  ApplyGpdKey(run, GpdFeature::ColorMode, value);
+KeyOutcome HandleGpdColor(KeyContext& context, int32_t, const char16_t* value) {
+  ApplyGpdKey(context, GpdFeature::ColorMode, value);
+  return {};
 }
 
-void HandleGpdOrientation(Run& run, int32_t, const char16_t* value) {
-  ApplyGpdKey(run, GpdFeature::Orientation, value);
+KeyOutcome HandleGpdOrientation(KeyContext& context, int32_t, const char16_t* value) {
+  ApplyGpdKey(context, GpdFeature::Orientation, value);
+  return {};
 }

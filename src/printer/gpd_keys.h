@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "printer/gpd_request.h"
+#include "store/key_context.h"
 #include "util/text.h"
-
-struct Run;
 
 enum class GpdFeature { PaperSize, Resolution, ColorMode, Orientation };
 
@@ -30,10 +29,10 @@ GeneratorRequest MakeGpdRequest(GpdFeature feature, GpdKeyValue* split,
 // Regenerates the feature of the printer's description file (the driver's
 // data file). Returns the generator's result, or -1 without calling it when
 // the printer's data file cannot be had.
-int32_t ApplyGpdKey(Run& run, GpdFeature feature, const char16_t* value);
+int32_t ApplyGpdKey(KeyContext& context, GpdFeature feature, const char16_t* value);
 
 // Row handlers over the run's printer; instance is not used.
-void HandleGpdPaperSize(Run& run, int32_t instance, const char16_t* value);
-void HandleGpdDpi(Run& run, int32_t instance, const char16_t* value);
-void HandleGpdColor(Run& run, int32_t instance, const char16_t* value);
-void HandleGpdOrientation(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleGpdPaperSize(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleGpdDpi(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleGpdColor(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleGpdOrientation(KeyContext& context, int32_t instance, const char16_t* value);

@@ -4,8 +4,8 @@
 #include "store/event_message_keys.h"
 
 #include "platform/platform.h"
+#include "store/key_context.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
 #include "util/numbers.h"
@@ -50,16 +50,16 @@ constexpr const NotificationKey* kNotificationKeys[] = {
 // The file in the printer folder (created as empty UTF-16LE when missing),
 // then the one key. The read-only bit is never released here, so a locked
 // file stays as it is.
-void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* value) {
+void WriteNotificationKey(KeyContext& context, const NotificationKey& row, const char16_t* value) {
   TextBuffer path;
-  GetPrinterFilePath(run.printerName, row.file, path);
+  GetPrinterFilePath(context.printerName, row.file, path);
   if (value == nullptr) return;
   if (path[0] == 0) {
-    ReportNoPrinterFile(&run.report, run.printerName, row.file);
+    ReportNoPrinterFile(&context.report, context.printerName, row.file);
     return;
   }
-  WatchFile(&run.report, path);
-  if (!ReportedCall(&run.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
+  WatchFile(&context.report, path);
+  if (!ReportedCall(&context.report, CreateUnicodeFile(path), u"CreateFile", path)) return;
   TextBuffer stored;
   bool written = false;
   if (row.kind == ValueKind::kInteger) {
@@ -69,8 +69,8 @@ void WriteNotificationKey(Run& run, const NotificationKey& row, const char16_t* 
     FirstLineOf(value, stored);
     written = WriteSettingText(row.section, row.key, value, path);
   }
-  if (ReportedCall(&run.report, written, u"WritePrivateProfileString", path)) {
-    ReportStored(&run.report, value, stored);
+  if (ReportedCall(&context.report, written, u"WritePrivateProfileString", path)) {
+    ReportStored(&context.report, value, stored);
   }
 }
 
@@ -110,36 +110,47 @@ FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file, 
   return state;
 }
 
-void HandleEventEnable(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kEventEnable, value);
+KeyOutcome HandleEventEnable(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kEventEnable, value);
+  return {};
 }
-void HandleEventStartdoc(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kEventStartdoc, value);
+KeyOutcome HandleEventStartdoc(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kEventStartdoc, value);
+  return {};
 }
-void HandleEventEnddoc(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kEventEnddoc, value);
+KeyOutcome HandleEventEnddoc(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kEventEnddoc, value);
+  return {};
 }
-void HandleEventStartpage(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kEventStartpage, value);
+KeyOutcome HandleEventStartpage(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kEventStartpage, value);
+  return {};
 }
-void HandleEventEndpage(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kEventEndpage, value);
+KeyOutcome HandleEventEndpage(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kEventEndpage, value);
+  return {};
 }
-void HandleEventCancelprint(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kEventCancelprint, value);
+KeyOutcome HandleEventCancelprint(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kEventCancelprint, value);
+  return {};
 }
-void HandleMessageEnable(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kMessageEnable, value);
+KeyOutcome HandleMessageEnable(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kMessageEnable, value);
+  return {};
 }
-void HandleMessageMsgpost(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kMessageMsgpost, value);
+KeyOutcome HandleMessageMsgpost(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kMessageMsgpost, value);
+  return {};
 }
-void HandleMessageMsgtype(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kMessageMsgtype, value);
+KeyOutcome HandleMessageMsgtype(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kMessageMsgtype, value);
+  return {};
 }
-void HandleMessageApptitle(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kMessageApptitle, value);
+KeyOutcome HandleMessageApptitle(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kMessageApptitle, value);
+  return {};
 }
-void HandleMessageMsgname(Run& run, int32_t, const char16_t* value) {
-  WriteNotificationKey(run, kMessageMsgname, value);
+KeyOutcome HandleMessageMsgname(KeyContext& context, int32_t, const char16_t* value) {
+  WriteNotificationKey(context, kMessageMsgname, value);
+  return {};
 }

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "store/key_context.h"
 #include "util/read_guard.h"
-
-struct Run;
 
 // The value of key ("enable", "startdoc", ...) of file ("event.ini" or
 // "message.ini") as its handler wrote it: the entry of the file's section
@@ -22,14 +21,14 @@ FileRead ReadNotificationKey(const char16_t* printerName, const char16_t* file, 
 // Integer keys store the decimal text of ParseInteger(value) (so "abc" gives
 // 0, "12abc" 12); text keys store the value unchanged, an empty value as an
 // empty one. instance is not used.
-void HandleEventEnable(Run& run, int32_t instance, const char16_t* value);
-void HandleEventStartdoc(Run& run, int32_t instance, const char16_t* value);
-void HandleEventEnddoc(Run& run, int32_t instance, const char16_t* value);
-void HandleEventStartpage(Run& run, int32_t instance, const char16_t* value);
-void HandleEventEndpage(Run& run, int32_t instance, const char16_t* value);
-void HandleEventCancelprint(Run& run, int32_t instance, const char16_t* value);
-void HandleMessageEnable(Run& run, int32_t instance, const char16_t* value);
-void HandleMessageMsgpost(Run& run, int32_t instance, const char16_t* value);
-void HandleMessageMsgtype(Run& run, int32_t instance, const char16_t* value);
-void HandleMessageApptitle(Run& run, int32_t instance, const char16_t* value);
-void HandleMessageMsgname(Run& run, int32_t instance, const char16_t* value);
+KeyOutcome HandleEventEnable(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleEventStartdoc(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleEventEnddoc(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleEventStartpage(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleEventEndpage(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleEventCancelprint(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleMessageEnable(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleMessageMsgpost(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleMessageMsgtype(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleMessageApptitle(KeyContext& context, int32_t instance, const char16_t* value);
+KeyOutcome HandleMessageMsgname(KeyContext& context, int32_t instance, const char16_t* value);

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "store/key_context.h"
 #include "store/locations.h"
-#include "store/run_record.h"
 #include "store/settings_readers.h"
 #include "store/settings_writers.h"
 #include "util/files.h"

@@ -7,7 +7,7 @@
 
 // The byte-order mark of UTF-16LE, which every UTF-16 file the tool makes
 // starts with.
-inline constexpr unsigned char kUtf16LeMark[2] = {0xFF, 0xFE};
+constexpr unsigned char kUtf16LeMark[2] = {0xFF, 0xFE};
 
 // Encodings a text file may carry, told apart by its first bytes.
 enum class TextEncoding : uint8_t { kAnsi, kUtf8, kUtf16Le, kUtf16Be };

@@ -20,7 +20,6 @@ namespace {
 
 constexpr char16_t kPrinter[] = u"Qx Fax";
 
-
 struct Feature {
   std::string defaultOption;
   std::vector<std::string> options;
@@ -140,7 +139,9 @@ TEST_F(GpdKeys, ColorAndOrientation) {
       {u"gpd.color=mono", "ColorMode", {"Mono"}, "Mono"},
       {u"gpd.color=all:24bpp", "ColorMode", {"Mono", "24bpp"}, "24bpp"},
       {u"gpd.orientation=landscape:portrait", "Orientation", {"LANDSCAPE_CC90"}, "LANDSCAPE_CC90"},
-      {u"gpd.orientation=:landscape", "Orientation", {"PORTRAIT", "LANDSCAPE_CC90"},
+      {u"gpd.orientation=:landscape",
+       "Orientation",
+       {"PORTRAIT", "LANDSCAPE_CC90"},
        "LANDSCAPE_CC90"},
   };
   for (const Case& c : cases) {
@@ -154,7 +155,8 @@ TEST_F(GpdKeys, ColorAndOrientation) {
 // Without the key's feature the file keeps its lines; only the markers, the
 // line ends and, for the resolutions, the master units change.
 TEST_F(GpdKeys, FileWithoutTheFeatureKeepsItsLines) {
-  const std::string plain = "*% no features\n*GPDFileName: \"[%gpdfile]\"\n*MasterUnits: PAIR(1200, 1200)\nlast";
+  const std::string plain =
+      "*% no features\n*GPDFileName: \"[%gpdfile]\"\n*MasterUnits: PAIR(1200, 1200)\nlast";
   const std::string expected = "*% no features\r\n*GPDFileName: \"qxfax.gpd\"\r\n";
   struct Case {
     const char16_t* assignment;
@@ -168,7 +170,8 @@ TEST_F(GpdKeys, FileWithoutTheFeatureKeepsItsLines) {
   for (const Case& c : cases) {
     PutFile(kGpdPath, plain);
     ASSERT_EQ(Run(c.assignment), 0);
-    EXPECT_EQ(Description(), expected + c.masterUnits + "\r\nlast\r\n") << emu::ToUtf8(c.assignment);
+    EXPECT_EQ(Description(), expected + c.masterUnits + "\r\nlast\r\n")
+        << emu::ToUtf8(c.assignment);
   }
   EXPECT_EQ(UserForms(), 0u) << "no PaperSize block, no forms";
 }
@@ -176,7 +179,7 @@ TEST_F(GpdKeys, FileWithoutTheFeatureKeepsItsLines) {
 // The key applied in a run on the given printer.
 int32_t ApplyGpdKeyFor(const char16_t* printer, GpdFeature feature, const char16_t* value) {
   CopyBounded(TestRun().printerName, kTextCapacity, printer);
-  return ApplyGpdKey(TestRun(), feature, value);
+  return ApplyGpdKey(TestContext(), feature, value);
 }
 
 // A printer whose data file cannot be had leaves the generator uncalled;
@@ -192,7 +195,8 @@ TEST_F(GpdKeys, DataFileOfTheDriverWhateverTheVerdict) {
   const std::u16string plainFile = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\plain.gpd";
   PutFile(plainFile, "*Feature: ColorMode\n{\n}\n");
   EXPECT_EQ(ApplyGpdKeyFor(u"Plain Printer", GpdFeature::ColorMode, u"24bpp"), 0);
-  EXPECT_EQ(FeatureOf(FileBytes(plainFile), "ColorMode").options, std::vector<std::string>{"24bpp"});
+  EXPECT_EQ(FeatureOf(FileBytes(plainFile), "ColorMode").options,
+            std::vector<std::string>{"24bpp"});
 }
 
 // The description file belongs to the driver: the log names every other

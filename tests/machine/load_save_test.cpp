@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "cfg/setting_keys.h"
-#include "test_run.h"
 #include "machine_fixture.h"
 #include "store/event_message_keys.h"
 #include "store/locations.h"
 #include "store/settings_readers.h"
 #include "store/settings_writers.h"
+#include "test_run.h"
 #include "util/text.h"
 
 namespace {
@@ -63,8 +63,7 @@ class LoadSave : public EmulatedMachine {
   void Put(const char16_t* file, const std::string& utf8) { PutFile(Path(file), Utf16File(utf8)); }
 
   // A value as the platform reads it back.
-  static std::u16string Value(const char16_t* file, const char16_t* section,
-                              const char16_t* key) {
+  static std::u16string Value(const char16_t* file, const char16_t* section, const char16_t* key) {
     TextBuffer value = {};
     plat::GetPrivateProfileStringW(section, key, u"<missing>", value, kTextCapacity,
                                    Path(file).c_str());
@@ -101,7 +100,8 @@ class LoadSave : public EmulatedMachine {
   std::map<std::u16string, FileState> CoreFileStates() const {
     std::map<std::u16string, FileState> states;
     for (const char16_t* file : kCoreFiles) {
-      states[file] = {FileBytes(Path(file)), std::filesystem::last_write_time(HostPath(Path(file)))};
+      states[file] = {FileBytes(Path(file)),
+                      std::filesystem::last_write_time(HostPath(Path(file)))};
     }
     return states;
   }
@@ -137,8 +137,8 @@ TEST_F(LoadSave, PrinterWithoutFilesLoadsDefaultsAndFirstSaveCreatesTheNineFiles
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_FALSE(Utf16Text(bytes).empty());
   }
-  for (const char16_t* file : {u"event.ini", u"message.ini", u"watermark.ini", u"email.ini",
-                               u"printerredirection.ini"}) {
+  for (const char16_t* file :
+       {u"event.ini", u"message.ini", u"watermark.ini", u"email.ini", u"printerredirection.ini"}) {
     EXPECT_FALSE(FileExists(Path(file).c_str())) << emu::ToUtf8(file);
   }
 
@@ -259,8 +259,8 @@ TEST_F(LoadSave, DecimalsAreWrittenWithFourDecimals) {
     float value;
     const char* text;
   };
-  const Case cases[] = {{2.5f, "2.5000"}, {12.25f, "12.2500"}, {1.0f, "1.0000"},
-                        {0.00004f, "0.0000"}, {-3.0f, "-3.0000"}, {123456.0f, "123456.0000"}};
+  const Case cases[] = {{2.5f, "2.5000"},     {12.25f, "12.2500"}, {1.0f, "1.0000"},
+                        {0.00004f, "0.0000"}, {-3.0f, "-3.0000"},  {123456.0f, "123456.0000"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     SettingsRecord record = Load();
@@ -276,9 +276,9 @@ TEST_F(LoadSave, DecimalsAreWrittenWithFourDecimals) {
 
 TEST_F(LoadSave, IntegerFormats) {
   SettingsRecord record = Load();
-  record.image_fileformat = 5;                 // record code of file code 2
+  record.image_fileformat = 5;  // record code of file code 2
   record.image_imagecolor = 3;
-  record.save_filenameindex = 0xFFFFFFFFu;     // capped at 4294967280
+  record.save_filenameindex = 0xFFFFFFFFu;  // capped at 4294967280
   record.application_apptimeoutinterval = 60;
   record.crop_unit = 255;
   SaveSettings(kPrinter, &record, nullptr);
@@ -365,8 +365,7 @@ TEST_F(LoadSave, ReadOnlyFiles) {
     } else {
       EXPECT_EQ(Value(u"image.ini", u"image", u"qfactor"), u"10");
     }
-    for (const char16_t* file :
-         {u"image.ini", u"watermark.ini", u"event.ini", u"readonly.ini"}) {
+    for (const char16_t* file : {u"image.ini", u"watermark.ini", u"event.ini", u"readonly.ini"}) {
       plat::SetFileAttributesW(Path(file).c_str(), plat::kFileAttributeNormal);
       plat::DeleteFileW(Path(file).c_str());
     }
@@ -415,11 +414,12 @@ TEST_F(LoadSave, DamagedFilesLoadAndSaveLeavesReadableFiles) {
   };
   const Damage damages[] = {
       {"no sections", Utf16File("qfactor=7\r\nfolder=D:\\x\r\nunit=1\r\n")},
-      {"keys without equals sign", Utf16File("[image]\r\nqfactor\r\n[save]\r\nfolder\r\n=\r\n==\r\n")},
+      {"keys without equals sign",
+       Utf16File("[image]\r\nqfactor\r\n[save]\r\nfolder\r\n=\r\n==\r\n")},
       {"10000-character values",
-       Utf16File("[image]\r\nsoftware=" + std::string(10000, 's') + "\r\n[save]\r\nfolder=" +
-                 std::string(10000, 'f') + "\r\n[scale]\r\nhorizontal=" + std::string(10000, '9') +
-                 "\r\n")},
+       Utf16File("[image]\r\nsoftware=" + std::string(10000, 's') +
+                 "\r\n[save]\r\nfolder=" + std::string(10000, 'f') +
+                 "\r\n[scale]\r\nhorizontal=" + std::string(10000, '9') + "\r\n")},
       {"5000 sections", Utf16File(manySections)},
       {"binary bytes", binary},
       {"binary bytes behind a byte-order mark", "\xFF\xFE" + binary},
@@ -463,7 +463,7 @@ TEST_F(LoadSave, NotificationIntegerKeysStoreParsedNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(emu::ToUtf8(c.key) + "=" + emu::ToUtf8(c.value));
-    c.handler(TestRun(), -1, c.value);
+    c.handler(TestContext(), -1, c.value);
     EXPECT_EQ(Value(c.file, c.section, c.key), c.stored);
   }
 }
@@ -486,15 +486,15 @@ TEST_F(LoadSave, NotificationTextKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(emu::ToUtf8(c.key));
-    c.handler(TestRun(), -1, u"C:\\Tools\\run me.exe /x=1");
+    c.handler(TestContext(), -1, u"C:\\Tools\\run me.exe /x=1");
     EXPECT_EQ(Value(c.file, c.section, c.key), u"C:\\Tools\\run me.exe /x=1");
-    c.handler(TestRun(), -1, u"");
+    c.handler(TestContext(), -1, u"");
     EXPECT_EQ(Value(c.file, c.section, c.key), u"") << "an empty value is stored empty";
     EXPECT_NE(Text(c.file).find(emu::ToUtf8(c.key) + "=\r\n"), std::string::npos);
   }
   SettingsRecord record = Load();
   EXPECT_EQ(record.event_startdoc[0], 0);
-  HandleEventStartdoc(TestRun(), -1, u"start.exe\r\n[message]\r\nenable=1");
+  HandleEventStartdoc(TestContext(), -1, u"start.exe\r\n[message]\r\nenable=1");
   EXPECT_EQ(Value(u"event.ini", u"event", u"startdoc"), u"start.exe");
   EXPECT_EQ(Value(u"event.ini", u"message", u"enable"), u"<missing>");
 }
@@ -504,14 +504,14 @@ TEST_F(LoadSave, NotificationTextKeys) {
 TEST_F(LoadSave, FirstNotificationKeyCreatesItsFile) {
   SettingsRecord record = Load();
   EXPECT_EQ(record.event_enable, 1);
-  HandleEventEnable(TestRun(), -1, u"0");
+  HandleEventEnable(TestContext(), -1, u"0");
   SaveSettings(kPrinter, &record, nullptr);
   EXPECT_EQ(FileBytes(Path(u"event.ini")), Utf16File("[event]\r\nenable=0\r\n"));
   EXPECT_FALSE(FileExists(Path(u"message.ini").c_str()));
   EXPECT_EQ(record.event_enable, 1);
   EXPECT_EQ(Load().event_enable, 0);
 
-  HandleMessageMsgname(TestRun(), -1, u"QX_DONE");
+  HandleMessageMsgname(TestContext(), -1, u"QX_DONE");
   EXPECT_EQ(FileBytes(Path(u"message.ini")), Utf16File("[message]\r\nmsgname=QX_DONE\r\n"));
 }
 
@@ -519,8 +519,8 @@ TEST_F(LoadSave, FirstNotificationKeyCreatesItsFile) {
 // handler's value lands where the reader never looks.
 TEST_F(LoadSave, CapitalSectionNameTakesTheWriteButIsNotRead) {
   Put(u"event.ini", "[Event]\r\nenable=0\r\n");
-  HandleEventEnable(TestRun(), -1, u"5");
-  HandleEventStartdoc(TestRun(), -1, u"x.exe");
+  HandleEventEnable(TestContext(), -1, u"5");
+  HandleEventStartdoc(TestContext(), -1, u"x.exe");
   EXPECT_EQ(Text(u"event.ini"), "[Event]\r\nenable=5\r\nstartdoc=x.exe\r\n");
   const SettingsRecord record = Load();
   EXPECT_EQ(record.event_enable, 1);
@@ -532,12 +532,12 @@ TEST_F(LoadSave, CapitalSectionNameTakesTheWriteButIsNotRead) {
 TEST_F(LoadSave, NotificationWritesKeepLockedAndAnsiFiles) {
   Put(u"event.ini", "[event]\r\nenable=1\r\n");
   plat::SetFileAttributesW(Path(u"event.ini").c_str(), plat::kFileAttributeReadOnly);
-  HandleEventEnable(TestRun(), -1, u"0");
+  HandleEventEnable(TestContext(), -1, u"0");
   EXPECT_EQ(Text(u"event.ini"), "[event]\r\nenable=1\r\n");
   plat::SetFileAttributesW(Path(u"event.ini").c_str(), plat::kFileAttributeNormal);
 
   PutFile(Path(u"message.ini"), "[message]\r\napptitle=Caf\xE9\r\n");
-  HandleMessageEnable(TestRun(), -1, u"1");
+  HandleMessageEnable(TestContext(), -1, u"1");
   EXPECT_EQ(FileBytes(Path(u"message.ini")), "[message]\r\napptitle=Caf\xE9\r\nenable=1\r\n");
 }
 

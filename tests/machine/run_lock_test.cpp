@@ -2,7 +2,7 @@
 // holder, validating runs and -setdefault never wait, and a lock that cannot
 // be had, is held too long or was abandoned lets the run go on with a log
 // line.
-#include "util/run_lock.h"
+#include "cfg/run_lock.h"
 
 #include <sys/stat.h>
 
@@ -65,14 +65,15 @@ class RunLockRuns : public ProductPrinterRuns {
 // Holds the run mutex on a thread of its own, as another run would.
 class OtherRun {
  public:
-  OtherRun() : thread_([this] {
-      plat::Handle mutex = plat::CreateMutexW(kRunMutex);
-      plat::WaitForSingleObject(mutex, plat::kInfinite);
-      holding_ = true;
-      while (!finish_) plat::Sleep(1);
-      plat::ReleaseMutex(mutex);
-      plat::CloseHandle(mutex);
-    }) {
+  OtherRun()
+      : thread_([this] {
+          plat::Handle mutex = plat::CreateMutexW(kRunMutex);
+          plat::WaitForSingleObject(mutex, plat::kInfinite);
+          holding_ = true;
+          while (!finish_) plat::Sleep(1);
+          plat::ReleaseMutex(mutex);
+          plat::CloseHandle(mutex);
+        }) {
     while (!holding_) plat::Sleep(1);
   }
   ~OtherRun() { Finish(); }
@@ -98,7 +99,8 @@ TEST_F(RunLockRuns, AnAssignmentRunWaitsForTheHolder) {
   run.join();
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(Quality(), u"42");
-  EXPECT_TRUE(Logged("ovrixcfg: waiting up to 30000 ms for another run to finish")) << DebugOutput();
+  EXPECT_TRUE(Logged("ovrixcfg: waiting up to 30000 ms for another run to finish"))
+      << DebugOutput();
   EXPECT_FALSE(Logged("run lock")) << DebugOutput();
 }
 
@@ -209,8 +211,8 @@ TEST_F(RunLockRuns, TheLockFilesAreOpenToEveryUser) {
   ASSERT_EQ(stat((root_ + "/system/mutexes").c_str(), &folder), 0);
   EXPECT_EQ(folder.st_mode & 07777, 01777u);
   struct stat file {};
-  ASSERT_EQ(stat((root_ + "/system/mutexes/Global%005Cqxpfaxprinter50.ovrixcfg.run").c_str(), &file),
-            0);
+  ASSERT_EQ(
+      stat((root_ + "/system/mutexes/Global%005Cqxpfaxprinter50.ovrixcfg.run").c_str(), &file), 0);
   EXPECT_EQ(file.st_mode & 07777, 0666u);
 }
 

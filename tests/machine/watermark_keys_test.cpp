@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "cfg/run.h"
-#include "test_run.h"
 #include "features/watermark_style.h"
 #include "features/watermarks.h"
 #include "machine_fixture.h"
 #include "store/locations.h"
+#include "test_run.h"
 #include "util/text.h"
 
 namespace {
@@ -30,17 +30,18 @@ struct Section {
 
 std::string SectionText(int number, const Section& s) {
   return "[watermark_" + std::to_string(number) + "]\r\nenable=" + s.enable +
-         "\r\ndisplayname=" + s.displayname + "\r\ntype=" + s.type + "\r\nwatermark=" +
-         s.watermark + "\r\npagerange=" + s.pagerange + "\r\nfont=" + s.font + "\r\nsize=" +
-         s.size + "\r\nopacity=" + s.opacity + "\r\nposition=" + s.position + "\r\nstyle=" +
-         s.style + "\r\ncolor=" + s.color + "\r\noffsetx=" + s.offsetx + "\r\noffsety=" +
-         s.offsety + "\r\nangle=" + s.angle + "\r\n";
+         "\r\ndisplayname=" + s.displayname + "\r\ntype=" + s.type +
+         "\r\nwatermark=" + s.watermark + "\r\npagerange=" + s.pagerange + "\r\nfont=" + s.font +
+         "\r\nsize=" + s.size + "\r\nopacity=" + s.opacity + "\r\nposition=" + s.position +
+         "\r\nstyle=" + s.style + "\r\ncolor=" + s.color + "\r\noffsetx=" + s.offsetx +
+         "\r\noffsety=" + s.offsety + "\r\nangle=" + s.angle + "\r\n";
 }
 
 // The file the writer makes from ten sections, after an optional head.
 std::string WatermarkFile(const std::vector<Section>& sections, const std::string& head = "") {
   std::string text = head;
-  for (size_t i = 0; i < sections.size(); ++i) text += SectionText(static_cast<int>(i + 1), sections[i]);
+  for (size_t i = 0; i < sections.size(); ++i)
+    text += SectionText(static_cast<int>(i + 1), sections[i]);
   return Utf16File(text);
 }
 
@@ -254,7 +255,7 @@ TEST_F(WatermarkKeys, TextOutsideTheAnsiCodePageSurvives) {
 
 TEST_F(WatermarkKeys, LineBreakEndsAText) {
   CopyBounded(TestRun().printerName, kTextCapacity, kPrinter);
-  HandleWatermarkEntryDisplayName(TestRun(), 0, u"one\r\n[watermark_1]\r\nenable=1");
+  HandleWatermarkEntryDisplayName(TestContext(), 0, u"one\r\n[watermark_1]\r\nenable=1");
   std::vector<Section> sections(10);
   sections[0].displayname = "one";
   EXPECT_EQ(WatermarkBytes(), WatermarkFile(sections));
@@ -263,8 +264,8 @@ TEST_F(WatermarkKeys, LineBreakEndsAText) {
 TEST_F(WatermarkKeys, NoPrinterFolderWritesNothing) {
   CopyBounded(TestRun().printerName, kTextCapacity, u"..\\..");
   const auto before = Snapshot();
-  HandleWatermarkEntrySize(TestRun(), 0, u"20");
-  HandleWatermarkEnable(TestRun(), -1, u"1");
+  HandleWatermarkEntrySize(TestContext(), 0, u"20");
+  HandleWatermarkEnable(TestContext(), -1, u"1");
   EXPECT_EQ(Snapshot(), before);
   WatermarkList* list = LoadWatermarks(TestRun().printerName);
   ASSERT_NE(list, nullptr);
@@ -275,8 +276,8 @@ TEST_F(WatermarkKeys, NoPrinterFolderWritesNothing) {
 
 TEST_F(WatermarkKeys, InstanceOutsideTheListChangesNothing) {
   CopyBounded(TestRun().printerName, kTextCapacity, kPrinter);
-  HandleWatermarkEntrySize(TestRun(), -1, u"20");
-  HandleWatermarkEntrySize(TestRun(), 10, u"20");
+  HandleWatermarkEntrySize(TestContext(), -1, u"20");
+  HandleWatermarkEntrySize(TestContext(), 10, u"20");
   EXPECT_FALSE(FileExists(WatermarkPath().c_str()));
 }
 

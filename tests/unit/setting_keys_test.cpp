@@ -2,8 +2,8 @@
 // keys, letter case, and keys that match nothing. Then the real table: its
 // rows are unique, and the plain rows convert and store their values in the
 // run's settings record (integers, low 8 bits, texts, decimal numbers, file
-// codes, recent-values lists) and leave the save flag alone, but for
-// copy.ini. Last, the encodings of the sentinel template file.
+// codes, recent-values lists) and ask for the save, but for copy.ini. Last, the encodings of the
+// sentinel template file.
 #include "cfg/setting_keys.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +30,16 @@ struct Call {
 };
 Call g_call;
 
+// What the last dispatch of the real table decided.
+KeyOutcome g_outcome;
+
 template <int Row>
-void Record(Run&, int32_t instance, const char16_t* value) {
+KeyOutcome Record(KeyContext&, int32_t instance, const char16_t* value) {
   g_call.row = Row;
   g_call.instance = instance;
   g_call.value = value;
   ++g_call.count;
+  return {};
 }
 
 const SettingKey kRows[] = {
@@ -74,7 +78,9 @@ TEST(DispatchSetting, Table) {
   for (const DispatchCase& c : kDispatchCases) {
     SCOPED_TRACE(c.name);
     g_call = Call{};
-    EXPECT_EQ(DispatchSettingIn(TestRun(), kRows, std::size(kRows), c.key, u"v a l"), c.found);
+    KeyOutcome outcome;
+    EXPECT_EQ(DispatchSettingIn(TestContext(), kRows, std::size(kRows), c.key, u"v a l", &outcome),
+              c.found);
     EXPECT_EQ(g_call.count, c.found ? 1 : 0);
     EXPECT_EQ(g_call.row, c.row);
     EXPECT_EQ(g_call.instance, c.instance);
@@ -104,12 +110,12 @@ class SettingRows : public ::testing::Test {
     SetAdvimageIniDefaults(&TestRun().settings);
     SetTextIniDefaults(&TestRun().settings);
     SetSingleRecentValue(TestRun().settings.save_folder, u"D:\\Faxes\\");
-    TestRun().save = true;
+    g_outcome = KeyOutcome{};
   }
   void TearDown() override { ClearSettings(&TestRun().settings); }
 
   static void Set(const char16_t* key, const char16_t* value) {
-    ASSERT_TRUE(DispatchSetting(TestRun(), key, value)) << "key not found";
+    ASSERT_TRUE(DispatchSetting(TestContext(), key, value, &g_outcome)) << "key not found";
   }
 };
 
@@ -151,9 +157,9 @@ TEST_F(SettingRows, KeysMatchWithoutRegardToCaseButExactly) {
   EXPECT_TRUE(TextEquals(TestRun().settings.save_folder, u"E:\\Out\\"));
   Set(u"Image.QFactor", u"33");
   EXPECT_EQ(TestRun().settings.image_qfactor, 33);
-  EXPECT_FALSE(DispatchSetting(TestRun(), u"image.qfactor ", u"1"));
-  EXPECT_FALSE(DispatchSetting(TestRun(), u"qfactor", u"1"));
-  EXPECT_FALSE(DispatchSetting(TestRun(), u"image.qfactors", u"1"));
+  EXPECT_FALSE(DispatchSetting(TestContext(), u"image.qfactor ", u"1", &g_outcome));
+  EXPECT_FALSE(DispatchSetting(TestContext(), u"qfactor", u"1", &g_outcome));
+  EXPECT_FALSE(DispatchSetting(TestContext(), u"image.qfactors", u"1", &g_outcome));
   EXPECT_EQ(TestRun().settings.image_qfactor, 33);
 }
 
@@ -180,10 +186,12 @@ TEST_F(SettingRows, SeveralNamesForOneField) {
       {u"jpeg.compression", u"5", compression, 5},
       {u"bmp.imagecolor", u"2", [] { return int64_t{TestRun().settings.image_imagecolor}; }, 2},
       {u"tiff.pagetype", u"1", [] { return int64_t{TestRun().settings.image_pagetype}; }, 1},
-      {u"tiff.rowsperstrip", u"2", [] { return int64_t{TestRun().settings.image_rowsperstrip}; }, 2},
+      {u"tiff.rowsperstrip", u"2", [] { return int64_t{TestRun().settings.image_rowsperstrip}; },
+       2},
       {u"jpeg.qfactor", u"90", [] { return int64_t{TestRun().settings.image_qfactor}; }, 90},
       {u"scaling.type", u"2", [] { return int64_t{TestRun().settings.scale_type}; }, 2},
-      {u"app.apptimeoutinterval", u"9", [] { return int64_t{TestRun().settings.application_apptimeoutinterval}; }, 9},
+      {u"app.apptimeoutinterval", u"9",
+       [] { return int64_t{TestRun().settings.application_apptimeoutinterval}; }, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.key));
@@ -234,7 +242,7 @@ TEST_F(SettingRows, FileFormatIsStoredAsRecordCode) {
     const char16_t* value;
     int32_t recordCode;
   } cases[] = {
-      {u"image.fileformat", u"5", 2}, {u"bmp.fileformat", u"2", 5}, {u"tiff.fileformat", u"3", 3},
+      {u"image.fileformat", u"5", 2}, {u"bmp.fileformat", u"2", 5},   {u"tiff.fileformat", u"3", 3},
       {u"jpeg.fileformat", u"9", 1},  {u"image.fileformat", u"x", 0},
   };
   for (const auto& c : cases) {
@@ -270,8 +278,13 @@ TEST_F(SettingRows, DecimalNumbersUseAFullStopInAnyLocale) {
     const char16_t* value;
     float expected;
   } cases[] = {
-      {u"2.5", 2.5f},  {u"1,5", 1.0f}, {u"-0.25e1", -2.5f}, {u"  .75", 0.75f},
-      {u"abc", 0.0f},  {u"", 0.0f},    {u"12.25xyz", 12.25f},
+      {u"2.5", 2.5f},
+      {u"1,5", 1.0f},
+      {u"-0.25e1", -2.5f},
+      {u"  .75", 0.75f},
+      {u"abc", 0.0f},
+      {u"", 0.0f},
+      {u"12.25xyz", 12.25f},
       {u"1e39", 3.40282347e38f},  // beyond the float range: the largest float
   };
   for (const auto& c : cases) {
@@ -324,13 +337,13 @@ TEST_F(SettingRows, RecentValues) {
 
 TEST_F(SettingRows, OnlyCopyIniClearsTheSaveFlag) {
   Set(u"trim.enable", u"1");
-  EXPECT_TRUE(TestRun().save);
+  EXPECT_TRUE(g_outcome.save);
   Set(u"copy.ini", u"anything");
-  EXPECT_FALSE(TestRun().save);
+  EXPECT_FALSE(g_outcome.save);
   const SettingsRecord before = TestRun().settings;
-  TestRun().save = true;
+  g_outcome.save = true;
   Set(u"COPY.INI", u"");
-  EXPECT_FALSE(TestRun().save);
+  EXPECT_FALSE(g_outcome.save);
   EXPECT_TRUE(SettingsEqual(before, TestRun().settings));
 }
 
@@ -368,9 +381,15 @@ std::string Encoded(TextEncoding encoding, const char16_t* text, uint32_t capaci
 
 TEST(TextFileEncoding, MarkThenTextWithoutTerminator) {
   const char16_t* text = u"Gr\u00FC\u00DFe \u20AC";
-  EXPECT_EQ(Encoded(TextEncoding::kAnsi, text), "Gr\xFC\xDF" "e \x80");
-  EXPECT_EQ(Encoded(TextEncoding::kUtf8, text), "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
-  EXPECT_EQ(Encoded(TextEncoding::kUtf16Le, u"A\u20AC"), std::string("\xFF\xFE" "A\0\xAC\x20", 6));
+  EXPECT_EQ(Encoded(TextEncoding::kAnsi, text),
+            "Gr\xFC\xDF"
+            "e \x80");
+  EXPECT_EQ(Encoded(TextEncoding::kUtf8, text),
+            "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC");
+  EXPECT_EQ(Encoded(TextEncoding::kUtf16Le, u"A\u20AC"), std::string("\xFF\xFE"
+                                                                     "A\0\xAC\x20",
+                                                                     6));
   EXPECT_EQ(Encoded(TextEncoding::kUtf16Be, u"A\u20AC"), std::string("\xFE\xFF\0A\x20\xAC", 6));
   // An empty text is the mark alone.
   EXPECT_EQ(Encoded(TextEncoding::kAnsi, u""), "");
@@ -378,9 +397,13 @@ TEST(TextFileEncoding, MarkThenTextWithoutTerminator) {
 }
 
 TEST(TextFileEncoding, TooSmallAnOutputFails) {
-  EXPECT_EQ(Encoded(TextEncoding::kUtf16Le, u"ab", 6), std::string("\xFF\xFE" "a\0b\0", 6));
+  EXPECT_EQ(Encoded(TextEncoding::kUtf16Le, u"ab", 6), std::string("\xFF\xFE"
+                                                                   "a\0b\0",
+                                                                   6));
   EXPECT_EQ(Encoded(TextEncoding::kUtf16Le, u"ab", 5), "<failed>");
-  EXPECT_EQ(Encoded(TextEncoding::kUtf8, u"ab", 5), "\xEF\xBB\xBF" "ab");
+  EXPECT_EQ(Encoded(TextEncoding::kUtf8, u"ab", 5),
+            "\xEF\xBB\xBF"
+            "ab");
   EXPECT_EQ(Encoded(TextEncoding::kUtf8, u"ab", 4), "<failed>");
   EXPECT_EQ(Encoded(TextEncoding::kUtf8, u"", 2), "<failed>");
   // The longest value in the worst encoding fits the handler's buffer.

@@ -1,12 +1,11 @@
-// The record of one run, handed to every setting handler: the printer the
-// run works on, its settings record, whether the record is saved after the
-// handler, the files it could not read, the run lock, and the report of
-// what the run did.
+// What a setting handler is given and what it decides: the printer, its
+// settings record as the load left it and the run's report going in; whether
+// the record is saved and how the stored value is told coming out. The rest
+// of a run (its lock, the files it could not read, the request) stays with
+// the run flow.
 #pragma once
 
 #include "store/settings_record.h"
-#include "util/read_guard.h"
-#include "util/run_lock.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
@@ -15,27 +14,24 @@
 using StoredValueCheck = bool (*)(const SettingsRecord& settings, const char16_t* asked,
                                   char16_t* stored);
 
-struct Run {
+struct KeyContext {
   // The print queue the run works on (after validation, possibly the
   // remembered one).
-  TextBuffer printerName = {};
-  // The printer's settings, loaded before the handler runs.
-  SettingsRecord settings = {};
-  // True before the handler; a handler that wants no save clears it.
-  bool save = false;
+  const char16_t* printerName;
+  SettingsRecord& settings;
+  RunReport& report;
+};
+
+struct KeyOutcome {
+  // A handler that wants no save of the settings record says so.
+  bool save = true;
   // Set by a handler that stores the value in one field, so the run can
   // tell when normalisation stored something else.
   StoredValueCheck storedValueCheck = nullptr;
-  // The printer's files that are there but could not be read by the load;
-  // the save leaves them as they are.
-  UnreadableFiles unreadable;
-  // The machine-wide run lock, held by a run that changes anything.
-  RunLock lock;
-  RunReport report;
 };
 
-// Registers a file of the run's printer with the report before it is written.
-void WatchPrinterFile(Run& run, const char16_t* fileName);
+// Registers a file of the printer with the report before it is written.
+void WatchPrinterFile(KeyContext& context, const char16_t* fileName);
 // A file of the printer that has no path (its folder cannot be made or its
 // name is not one a folder can have), reported as a failure with the error
 // the folder's creation left (or 123, the invalid name).

@@ -1,14 +1,14 @@
-// The run record's help for the handlers.
-#include "store/run_record.h"
+// The handlers' help for the report.
+#include "store/key_context.h"
 
 #include "platform/platform.h"
 #include "store/locations.h"
 
-void WatchPrinterFile(Run& run, const char16_t* fileName) {
-  if (!run.report.active) return;
+void WatchPrinterFile(KeyContext& context, const char16_t* fileName) {
+  if (!context.report.active) return;
   TextBuffer path;
-  GetPrinterFilePath(run.printerName, fileName, path);
-  WatchFile(&run.report, path);
+  GetPrinterFilePath(context.printerName, fileName, path);
+  WatchFile(&context.report, path);
 }
 
 void ReportNoPrinterFile(RunReport* report, const char16_t* printerName, const char16_t* fileName) {

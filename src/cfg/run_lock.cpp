@@ -1,7 +1,7 @@
 // The run lock over a named mutex: the machine-wide namespace first, so that
 // runs of all users and sessions on a shared printer folder wait for each
 // other, and the session's own where the machine-wide one is refused.
-#include "util/run_lock.h"
+#include "cfg/run_lock.h"
 
 #include "util/log.h"
 #include "util/run_report.h"
