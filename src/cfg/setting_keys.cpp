@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int32_t kHighestNumber = 10;  // numbered keys run from 1 to 10
-
 using R = SettingsRecord;
 
 // Conversion kinds, one handler maker each (field_handlers.h); the value is
@@ -239,7 +237,7 @@ bool IsNumberedKey(const char16_t* rowKey) { return rowKey != nullptr && HoldsPe
 // Tries the numbers in order, so the first (smallest) that fits wins.
 int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key) {
   if (rowKey == nullptr || key == nullptr || !HoldsPercent(rowKey)) return -1;
-  for (int32_t n = 1; n <= kHighestNumber; ++n) {
+  for (int32_t n = 1; n <= kHighestKeyNumber; ++n) {
     TextBuffer candidate;
     FormatBounded(candidate, kTextCapacity, rowKey, n);
     if (plat::lstrcmpiW(candidate, key) == 0) return n - 1;

@@ -40,6 +40,8 @@ struct SettingKey {
       : key(rowKey), alias(rowAlias), handler(rowHandler), reader(rowReader), recordOnly(false) {}
 };
 
+// Numbered keys run from 1 to this number.
+constexpr int32_t kHighestKeyNumber = 10;
 // True for a numbered row's key, which holds "%d".
 bool IsNumberedKey(const char16_t* rowKey);
 // Instance 0..9 when key equals rowKey with "%d" replaced by 1..10 (no

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kInstances = 10;  // numbered keys run from 1 to 10
-
 // The row's key with N in place of its number mark: watermark.watermark_N.type.
 void NumberedKeyPattern(const char16_t* rowKey, char16_t* name) {
   size_t out = 0;
@@ -45,9 +43,8 @@ void KeyName(const SettingKey& row, int32_t instance, char16_t* name) {
   }
 }
 
-// One key's value, printed as a line of a file or a JSON member; the
-// comments say why a key is left out. False for a value that could not be
-// read.
+// Keys' values printed as lines of a file or as JSON members; comment lines
+// say why a key is left out, and a value that could not be read is noted.
 struct Listing {
   CtlSession& session;
   char16_t* value;  // kCtlValueCapacity
@@ -121,7 +118,7 @@ void ListEveryKey(Listing& list, KeyReading& reading) {
       ListValue(list, reading, rows[i], -1, nullptr);
       continue;
     }
-    for (int32_t instance = 0; instance < kInstances; ++instance) {
+    for (int32_t instance = 0; instance < kHighestKeyNumber; ++instance) {
       ListValue(list, reading, rows[i], instance, nullptr);
     }
   }

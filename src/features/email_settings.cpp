@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -349,18 +348,12 @@ bool WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bo
     ReportNoPrinterFile(report, printerName, kBodyFile);
     return false;
   }
-  // Byte by byte, as every UTF-16 file is written, whatever the machine's order.
-  auto* bytes = static_cast<unsigned char*>(std::malloc(bodyLength * 2 + 1));
-  if (bytes == nullptr) {
-    ReportFailure(report, u"allocating the message text for", path, plat::kErrorNotEnoughMemory);
-    return false;
-  }
-  PutUtf16LeBytes(body, bodyLength, bytes);
+  // The units as they lie in memory are already UTF-16LE (asserted above):
+  // a message of many megabytes is written without a copy.
   const FilePiece pieces[] = {{kUtf16LeMark, sizeof kUtf16LeMark},
-                              {bytes, 2 * uint64_t{bodyLength}}};
-  const bool replaced = ReplaceFileWhole(path, pieces, std::size(pieces));
-  std::free(bytes);
-  return ReportedCall(report, replaced, u"ReplaceFile", path);
+                              {body, 2 * uint64_t{bodyLength}}};
+  return ReportedCall(report, ReplaceFileWhole(path, pieces, std::size(pieces)), u"ReplaceFile",
+                      path);
 }
 
 void ReleaseEmailSettings(EmailRecord* record) {

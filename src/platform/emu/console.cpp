@@ -24,40 +24,6 @@ int StandardDescriptor(plat::Handle handle) {
   return static_cast<int>(value - kStandardBase);
 }
 
-bool ReadStandard(plat::Handle handle, void* buffer, uint32_t count, uint32_t* read) {
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        g_host.read(StandardDescriptor(handle), static_cast<char*>(buffer) + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      SetErrorFromErrno(errno, "");
-      return false;
-    }
-    if (n == 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  if (read != nullptr) *read = done;
-  return true;
-}
-
-bool WriteStandard(plat::Handle handle, const void* buffer, uint32_t count, uint32_t* written) {
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = g_host.write(StandardDescriptor(handle),
-                                   static_cast<const char*>(buffer) + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      SetErrorFromErrno(n == 0 ? ENOSPC : errno, "");
-      if (written != nullptr) *written = done;
-      return false;
-    }
-    done += static_cast<uint32_t>(n);
-  }
-  if (written != nullptr) *written = done;
-  return true;
-}
-
 }  // namespace emu
 
 plat::Handle plat::GetStdHandle(uint32_t which) {

@@ -105,8 +105,10 @@ void RestoreHostCalls();
 // The standard handles (console.cpp): the host descriptor a handle from
 // GetStdHandle stands for (0, 1, 2), or -1 for any other handle.
 int StandardDescriptor(plat::Handle handle);
-bool ReadStandard(plat::Handle handle, void* buffer, uint32_t count, uint32_t* read);
-bool WriteStandard(plat::Handle handle, const void* buffer, uint32_t count, uint32_t* written);
+// ReadFile and WriteFile on a host descriptor through g_host: count bytes,
+// or to the end of the input; the Windows error set on failure.
+bool ReadDescriptor(int fd, void* buffer, uint32_t count, uint32_t* read);
+bool WriteDescriptor(int fd, const void* buffer, uint32_t count, uint32_t* written);
 
 // Whole-file helpers over g_host. WriteWholeFile writes a temporary file in
 // the same folder and renames it over the target, so a failure leaves the

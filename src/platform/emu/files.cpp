@@ -362,45 +362,23 @@ plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t s
 
 bool plat::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t* read) {
   if (read != nullptr) *read = 0;
-  if (emu::StandardDescriptor(handle) >= 0) return emu::ReadStandard(handle, buffer, count, read);
+  const int standard = emu::StandardDescriptor(handle);
+  if (standard >= 0) return emu::ReadDescriptor(standard, buffer, count, read);
   emu::OpenFile* file = emu::FromHandle(handle);
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   if (!file->canRead) return Fail(kErrorAccessDenied);
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n = emu::g_host.read(file->fd, static_cast<char*>(buffer) + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FailFromErrno("");
-    if (n == 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  if (read != nullptr) *read = done;
-  return true;
+  return emu::ReadDescriptor(file->fd, buffer, count, read);
 }
 
 bool plat::WriteFile(Handle handle, const void* buffer, uint32_t count, uint32_t* written) {
   if (written != nullptr) *written = 0;
-  if (emu::StandardDescriptor(handle) >= 0) {
-    return emu::WriteStandard(handle, buffer, count, written);
-  }
+  const int standard = emu::StandardDescriptor(handle);
+  if (standard >= 0) return emu::WriteDescriptor(standard, buffer, count, written);
   emu::OpenFile* file = emu::FromHandle(handle);
   if (file == nullptr) return Fail(kErrorInvalidHandle);
   if (!file->canWrite) return Fail(kErrorAccessDenied);
   if (count > 0) emu::NoteContentChanged(file->host);
-  uint32_t done = 0;
-  while (done < count) {
-    const ssize_t n =
-        emu::g_host.write(file->fd, static_cast<const char*>(buffer) + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      if (written != nullptr) *written = done;
-      return FailFromErrno("");
-    }
-    done += static_cast<uint32_t>(n);
-  }
-  if (written != nullptr) *written = done;
-  return true;
+  return emu::WriteDescriptor(file->fd, buffer, count, written);
 }
 
 bool plat::SetFilePointerEx(Handle handle, int64_t distance, int64_t* newPosition,

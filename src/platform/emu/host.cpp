@@ -103,6 +103,38 @@ void SetErrorFromErrno(int error, const std::string& hostPath) {
   SetLastError(code);
 }
 
+bool ReadDescriptor(int fd, void* buffer, uint32_t count, uint32_t* read) {
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = g_host.read(fd, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      SetErrorFromErrno(errno, "");
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  if (read != nullptr) *read = done;
+  return true;
+}
+
+bool WriteDescriptor(int fd, const void* buffer, uint32_t count, uint32_t* written) {
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = g_host.write(fd, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (written != nullptr) *written = done;
+      SetErrorFromErrno(n == 0 ? ENOSPC : errno, "");
+      return false;
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  if (written != nullptr) *written = done;
+  return true;
+}
+
 bool ReadWholeFile(const std::string& hostPath, std::string* bytes) {
   bytes->clear();
   const int fd = g_host.open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
