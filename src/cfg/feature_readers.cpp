@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "features/password_scramble.h"
 #include "features/printer_redirection.h"
 #include "features/watermarks.h"
 #include "store/event_message_keys.h"
@@ -178,7 +179,11 @@ KeyRead ReadEmailPassword(KeyReading& reading, int32_t, char16_t* value, size_t 
   Clear(value, capacity);
   const EmailRecord* record = ReadingEmail(reading);
   if (record == nullptr) return Failed(reading.emailError);
-  CopyBounded(value, capacity, record->password[0] != 0 ? u"set" : u"");
+  // The stored form, so that two passwords are told apart without either
+  // being shown; empty when none is set.
+  TextBuffer stored;
+  if (!ScramblePassword(record->password, stored)) CopyBounded(stored, kTextCapacity, u"(too long)");
+  CopyBounded(value, capacity, stored);
   return KeyRead::kSecret;
 }
 

@@ -17,7 +17,7 @@ enum class KeyRead : uint8_t {
   kValue,       // the value is in the buffer
   kAction,      // the key does something instead of holding a value (copy.ini)
   kUnreadable,  // a file the value lives in is there but could not be read
-  kSecret,      // never shown: the buffer says only whether one is set
+  kSecret,      // never shown: the buffer holds its stored (scrambled) form, empty when unset
   kAbsent,      // the numbered instance does not exist (no such watermark)
   kNoMemory,
 };

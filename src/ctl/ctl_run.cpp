@@ -17,8 +17,11 @@ constexpr const char kUsage[] =
     "  keys                   every setting key\n"
     "  get KEY... | --all     the current value of each key\n"
     "  export [--all-printers] every key's value, as a file set takes\n"
-    "  set FILE|-             applies a file of section.key=value lines\n"
-    "exit codes: 0 done, 1 a failed write or read, 2 bad command line, file or key,\n"
+    "  test FILE|-            is the printer as the file asks? (exit 1 when not)\n"
+    "  set [--what-if] FILE|- applies a file of section.key=value lines; with\n"
+    "                         --what-if, prints what it would change, changing nothing\n"
+    "exit codes: 0 done or in state, 1 drift or a failed write or read,\n"
+    "            2 bad command line, file or key,\n"
     "            3 no product printer\n";
 
 // Commands on one printer choose it first; printers, keys and export of
@@ -28,6 +31,7 @@ bool NeedsPrinter(const CtlOptions& options) {
     case CtlCommand::kPrinters:
     case CtlCommand::kKeys:
     case CtlCommand::kHelp:
+    case CtlCommand::kTest:
     case CtlCommand::kSet: return false;  // after its file is checked
     case CtlCommand::kExport: return !options.allPrinters;
     default: return true;
@@ -47,9 +51,7 @@ int RunParsed(CtlSession& session) {
     case CtlCommand::kGet: return RunGetCommand(session);
     case CtlCommand::kExport: return RunExportCommand(session);
     case CtlCommand::kSet: return RunSetCommand(session);
-    case CtlCommand::kTest:
-      PrintError(session, u"test is not available in this version");
-      return kCtlExitBadInput;
+    case CtlCommand::kTest: return RunTestCommand(session);
     case CtlCommand::kHelp: PrintAscii(session, kUsage); return kCtlExitDone;
     case CtlCommand::kNone: break;
   }

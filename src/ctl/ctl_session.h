@@ -47,3 +47,4 @@ int RunKeysCommand(CtlSession& session);
 int RunGetCommand(CtlSession& session);
 int RunExportCommand(CtlSession& session);
 int RunSetCommand(CtlSession& session);
+int RunTestCommand(CtlSession& session);

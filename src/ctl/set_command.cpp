@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "cfg/key_reading.h"
 #include "cfg/report_file.h"
@@ -418,8 +419,15 @@ void WriteSetReport(CtlSession& session, const SetWatch& watch, RunOutcome outco
   delete report;
 }
 
+// How the whole file went: what changed at the end against the start.
+struct SetSummary {
+  TextBuffer changed[kReportedItems];
+  size_t changedCount = 0;
+  RunOutcome outcome = RunOutcome::kUnchanged;
+};
+
 int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, char16_t* before,
-             char16_t* after) {
+             char16_t* after, SetSummary* summary) {
   RecordBatch batch;
   if (!OpenBatch(&batch, file.assignmentCount)) {
     CloseBatch(&batch);
@@ -433,57 +441,208 @@ int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, c
   }
   ApplyLines(session, file, watch, before, after, &batch);
   CloseBatch(&batch);
-  TextBuffer changed[kReportedItems];
-  const size_t changedCount = ChangedAtTheEnd(*watch, changed, kReportedItems);
-  const RunOutcome outcome = watch->failureCount != 0 ? RunOutcome::kFailed
-                             : changedCount != 0      ? RunOutcome::kChanged
-                                                      : RunOutcome::kUnchanged;
+  summary->changedCount = ChangedAtTheEnd(*watch, summary->changed, kReportedItems);
+  summary->outcome = watch->failureCount != 0   ? RunOutcome::kFailed
+                     : summary->changedCount != 0 ? RunOutcome::kChanged
+                                                  : RunOutcome::kUnchanged;
   if (session.options.json) {
     PrintAscii(session, "], \"outcome\": ");
-    PrintJsonString(session, RunOutcomeName(outcome));
-    PrintList(session, ", \"changed\": ", changed, changedCount);
+    PrintJsonString(session, RunOutcomeName(summary->outcome));
+    PrintList(session, ", \"changed\": ", summary->changed, summary->changedCount);
     PrintList(session, ", \"failures\": ", watch->failures, watch->failureCount);
     PrintAscii(session, "}\n");
   } else {
-    PrintList(session, "changed: ", changed, changedCount);
+    PrintList(session, "changed: ", summary->changed, summary->changedCount);
     PrintList(session, "failed: ", watch->failures, watch->failureCount);
   }
   for (size_t i = 0; i < watch->failureCount; ++i) PrintError(session, u"%s", watch->failures[i]);
-  WriteSetReport(session, *watch, outcome, changed, changedCount);
   return watch->failureCount != 0 ? kCtlExitDrift : kCtlExitDone;
+}
+
+// What set and test share: the file read and checked, the printer chosen,
+// the lock held and the buffers a line's values are read into.
+struct SetFrame {
+  AssignmentFile file;
+  SetWatch* watch = nullptr;
+  char16_t* before = nullptr;
+  char16_t* after = nullptr;
+  RunLock lock;
+  bool locked = false;
+};
+
+int OpenSetFrame(CtlSession& session, SetFrame* frame) {
+  if (!LoadAssignments(session, &frame->file)) return kCtlExitBadInput;
+  const int chosen = ChooseCtlPrinter(session);
+  if (chosen != kCtlExitDone) return chosen;
+  frame->watch = new (std::nothrow) SetWatch;
+  frame->before = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
+  frame->after = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
+  if (frame->watch == nullptr || frame->before == nullptr || frame->after == nullptr) {
+    PrintError(session, u"not enough memory: nothing was changed");
+    return kCtlExitDrift;
+  }
+  frame->watch->lock.active = true;
+  CopyBounded(frame->watch->lock.logConfigFile, kTextCapacity, session.logConfigFile);
+  AcquireRunLock(&frame->lock, kRunLockWaitMilliseconds, &frame->watch->lock);
+  frame->locked = true;
+  return kCtlExitDone;
+}
+
+void CloseSetFrame(SetFrame* frame) {
+  if (frame->locked) ReleaseRunLock(&frame->lock);
+  std::free(frame->after);
+  std::free(frame->before);
+  delete frame->watch;
+  FreeAssignmentFile(&frame->file);
+}
+
+// Runs the file over the write overlay: every change lands in scratch
+// copies and memory, and nothing is logged; the machine stays as it was.
+int ApplyOverOverlay(CtlSession& session, SetFrame& frame, SetSummary* summary) {
+  if (!plat::BeginWriteOverlay()) {
+    PrintError(session, u"no scratch folder in the temporary folder (error %u): nothing was changed",
+               plat::GetLastError());
+    return kCtlExitDrift;
+  }
+  return ApplyAll(session, frame.file, frame.watch, frame.before, frame.after, summary);
+}
+
+// A line's key as it stands before the file is applied, kept for test.
+struct StartValue {
+  KeyRead read = KeyRead::kNoMemory;
+  char16_t* value = nullptr;
+};
+
+char16_t* CopyOfText(const char16_t* text) {
+  const size_t length = TextLength(text, kCtlValueCapacity);
+  auto* copy = new (std::nothrow) char16_t[length + 1];
+  if (copy != nullptr) CopyBounded(copy, length + 1, text);
+  return copy;
+}
+
+bool SameValue(const StartValue& start, KeyRead read, const char16_t* value) {
+  return start.read == read && start.value != nullptr && TextEquals(start.value, value);
+}
+
+void PrintDrift(CtlSession& session, const Assignment& line, const StartValue& start,
+                KeyRead endRead, const char16_t* end, bool first) {
+  const bool secret = endRead == KeyRead::kSecret || start.read == KeyRead::kSecret;
+  if (session.options.json) {
+    PrintAscii(session, first ? "{\"key\": " : ", {\"key\": ");
+    PrintJsonString(session, line.key);
+    PrintAscii(session, ", \"current\": ");
+    PrintValue(session, start.read, start.value != nullptr ? start.value : u"");
+    PrintAscii(session, ", \"wouldStore\": ");
+    PrintValue(session, endRead, end);
+    PrintAscii(session, "}");
+    return;
+  }
+  PrintText(session, line.key);
+  if (secret) {
+    PrintAscii(session, ": differs (passwords are never printed)\n");
+    return;
+  }
+  PrintAscii(session, ": current ");
+  PrintText(session, start.read == KeyRead::kValue ? start.value : u"(none)", kCtlValueCapacity);
+  PrintAscii(session, ", set would store ");
+  PrintText(session, endRead == KeyRead::kValue ? end : u"(none)", kCtlValueCapacity);
+  PrintAscii(session, "\n");
+}
+
+// Prints each key whose value at the end differs from the start; the count.
+uint32_t PrintDriftedKeys(CtlSession& session, SetFrame& frame, const StartValue* starts) {
+  uint32_t drifted = 0;
+  for (uint32_t i = 0; i < frame.file.assignmentCount; ++i) {
+    const Assignment& line = frame.file.assignments[i];
+    const KeyRead endRead = ReadOne(session, KeyOf(line), frame.after);
+    if (SameValue(starts[i], endRead, frame.after)) continue;
+    PrintDrift(session, line, starts[i], endRead, frame.after, drifted == 0);
+    ++drifted;
+  }
+  return drifted;
+}
+
+// The set run over the overlay with its printing set aside, the drift
+// printed instead.
+int JudgeOverOverlay(CtlSession& session, SetFrame& frame, const StartValue* starts) {
+  ConsoleOutput setAside;
+  if (!OpenConsoleOutput(&setAside)) {
+    PrintError(session, u"not enough memory");
+    return kCtlExitDrift;
+  }
+  std::swap(session.out, setAside);
+  SetSummary summary;
+  ApplyOverOverlay(session, frame, &summary);
+  std::swap(session.out, setAside);
+  CloseConsoleOutput(&setAside);
+  if (!plat::WriteOverlayActive()) return kCtlExitDrift;  // the overlay could not begin
+  if (session.options.json) {
+    PrintAscii(session, "{\"printer\": ");
+    PrintJsonString(session, session.printer);
+    PrintAscii(session, ", \"differing\": [");
+  }
+  const uint32_t drifted = PrintDriftedKeys(session, frame, starts);
+  const bool inState = drifted == 0 && summary.changedCount == 0 && frame.watch->failureCount == 0;
+  if (session.options.json) {
+    PrintAscii(session, inState ? "], \"inDesiredState\": true" : "], \"inDesiredState\": false");
+    PrintList(session, ", \"changed\": ", summary.changed, summary.changedCount);
+    PrintList(session, ", \"failures\": ", frame.watch->failures, frame.watch->failureCount);
+    PrintAscii(session, "}\n");
+  } else {
+    PrintList(session, "changed: ", summary.changed, summary.changedCount);
+    PrintList(session, "failed: ", frame.watch->failures, frame.watch->failureCount);
+  }
+  return inState ? kCtlExitDone : kCtlExitDrift;
 }
 
 }  // namespace
 
 int RunSetCommand(CtlSession& session) {
-  if (session.options.whatIf) {
-    PrintError(session, u"--what-if is not available in this version: nothing was changed");
-    return kCtlExitBadInput;
+  if (session.options.whatIf) session.logConfigFile[0] = 0;  // what-if logs nothing
+  SetFrame frame;
+  int exitCode = OpenSetFrame(session, &frame);
+  if (exitCode == kCtlExitDone) {
+    SetSummary summary;
+    if (session.options.whatIf) {
+      exitCode = ApplyOverOverlay(session, frame, &summary);
+      plat::EndWriteOverlay();
+    } else {
+      exitCode = ApplyAll(session, frame.file, frame.watch, frame.before, frame.after, &summary);
+      WriteSetReport(session, *frame.watch, summary.outcome, summary.changed,
+                     summary.changedCount);
+    }
   }
-  AssignmentFile file;
-  if (!LoadAssignments(session, &file)) {
-    FreeAssignmentFile(&file);
-    return kCtlExitBadInput;
-  }
-  int exitCode = ChooseCtlPrinter(session);
-  auto* watch = new (std::nothrow) SetWatch;
-  auto* before = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
-  auto* after = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
-  if (exitCode == kCtlExitDone && (watch == nullptr || before == nullptr || after == nullptr)) {
-    PrintError(session, u"not enough memory: nothing was changed");
-    exitCode = kCtlExitDrift;
+  CloseSetFrame(&frame);
+  return exitCode;
+}
+
+// test: would set of the whole file change anything? Each key is judged by
+// what set would store, read back after the set has run over the overlay,
+// so that a value the key normalises is in state once it is stored.
+int RunTestCommand(CtlSession& session) {
+  session.logConfigFile[0] = 0;  // a read: nothing logged
+  SetFrame frame;
+  int exitCode = OpenSetFrame(session, &frame);
+  StartValue* starts = nullptr;
+  if (exitCode == kCtlExitDone) {
+    starts = new (std::nothrow) StartValue[frame.file.assignmentCount];
+    if (starts == nullptr) {
+      PrintError(session, u"not enough memory");
+      exitCode = kCtlExitDrift;
+    }
   }
   if (exitCode == kCtlExitDone) {
-    RunLock lock;
-    watch->lock.active = true;
-    CopyBounded(watch->lock.logConfigFile, kTextCapacity, session.logConfigFile);
-    AcquireRunLock(&lock, kRunLockWaitMilliseconds, &watch->lock);
-    exitCode = ApplyAll(session, file, watch, before, after);
-    ReleaseRunLock(&lock);
+    for (uint32_t i = 0; i < frame.file.assignmentCount; ++i) {
+      starts[i].read = ReadOne(session, KeyOf(frame.file.assignments[i]), frame.before);
+      starts[i].value = CopyOfText(frame.before);
+    }
+    exitCode = JudgeOverOverlay(session, frame, starts);
+    plat::EndWriteOverlay();
   }
-  std::free(after);
-  std::free(before);
-  delete watch;
-  FreeAssignmentFile(&file);
+  if (starts != nullptr) {
+    for (uint32_t i = 0; i < frame.file.assignmentCount; ++i) delete[] starts[i].value;
+  }
+  delete[] starts;
+  CloseSetFrame(&frame);
   return exitCode;
 }

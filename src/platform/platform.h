@@ -29,7 +29,10 @@ constexpr uint32_t kErrorInvalidName = 123;
 constexpr uint32_t kErrorEnvVarNotFound = 203;
 constexpr uint32_t kErrorAlreadyExists = 183;
 constexpr uint32_t kErrorMoreData = 234;
+constexpr uint32_t kErrorFileExists = 80;
+constexpr uint32_t kErrorInvalidLevel = 124;
 constexpr uint32_t kErrorInvalidPrinterName = 1801;
+constexpr uint32_t kErrorInvalidFormName = 1902;
 // A print spooler that is not running or not reachable yet.
 constexpr uint32_t kRpcServerUnavailable = 1722;
 constexpr uint32_t kRpcCallFailed = 1726;
@@ -97,6 +100,8 @@ constexpr uint32_t kMoveFileWriteThrough = 8;  // returns once the move is on di
 uint32_t GetFileAttributesW(const char16_t* path);
 bool SetFileAttributesW(const char16_t* path, uint32_t attributes);
 bool CreateDirectoryW(const char16_t* path);
+// Removes an empty folder.
+bool RemoveDirectoryW(const char16_t* path);
 bool CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists);
 bool MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags);
 bool DeleteFileW(const char16_t* path);
@@ -111,6 +116,9 @@ bool FlushFileBuffers(Handle file);
 // Low 32 bits of the size; the high part into *high when given.
 uint32_t GetFileSize(Handle file, uint32_t* high);
 bool CloseHandle(Handle file);
+// The folder for temporary files, ending in a backslash; the length without
+// the terminator, the size needed when out is too small, 0 on failure.
+uint32_t GetTempPathW(uint32_t size, char16_t* out);
 
 // ---- standard handles and the console ------------------------------------
 constexpr uint32_t kStdInputHandle = static_cast<uint32_t>(-10);
@@ -337,6 +345,20 @@ uint32_t WaitForSingleObject(Handle handle, uint32_t milliseconds);
 // Gives up one take of a mutex the calling thread owns; else false with
 // kErrorNotOwner.
 bool ReleaseMutex(Handle mutex);
+
+// ---- write overlay (write_overlay.cpp, the same on both platforms) ---------
+// While the overlay is on, the calls that would change the machine change
+// scratch copies and records in memory instead, and every later call sees
+// those changes: the program runs as it would, and the machine stays as it
+// was. Files are copied on their first change into a scratch folder under
+// the temporary folder; device modes and forms are kept in memory. A change
+// the real call would refuse because another program holds the file, or
+// because the file is read-only, is refused the same way.
+// False (the last error set) when the scratch folder cannot be made.
+bool BeginWriteOverlay();
+// Discards every change made while it was on and removes the scratch folder.
+void EndWriteOverlay();
+bool WriteOverlayActive();
 
 // ---- diagnostics and time ------------------------------------------------
 void OutputDebugStringW(const char16_t* text);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/os_calls.h"
 #include "platform/platform.h"
 
 namespace {
@@ -140,6 +141,9 @@ static_assert(plat::kErrorInvalidPrinterName == ERROR_INVALID_PRINTER_NAME);
 static_assert(plat::kErrorSharingViolation == ERROR_SHARING_VIOLATION);
 static_assert(plat::kErrorEnvVarNotFound == ERROR_ENVVAR_NOT_FOUND);
 static_assert(plat::kErrorNotOwner == ERROR_NOT_OWNER);
+static_assert(plat::kErrorFileExists == ERROR_FILE_EXISTS);
+static_assert(plat::kErrorInvalidLevel == ERROR_INVALID_LEVEL);
+static_assert(plat::kErrorInvalidFormName == ERROR_INVALID_FORM_NAME);
 static_assert(plat::kRpcServerUnavailable == RPC_S_SERVER_UNAVAILABLE);
 static_assert(plat::kRpcCallFailed == RPC_S_CALL_FAILED);
 static_assert(plat::kRpcNoEndpoints == EPT_S_NOT_REGISTERED);
@@ -215,54 +219,62 @@ void plat::LocalFree(void* block) { ::LocalFree(block); }
 
 // ---- profile (.ini) files ------------------------------------------------
 
-uint32_t plat::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
+uint32_t plat::os::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
                                         const char16_t* defaultValue, char16_t* out, uint32_t size,
                                         const char16_t* file) {
   return ::GetPrivateProfileStringW(W(section), W(key), W(defaultValue), W(out), size, W(file));
 }
 
-uint32_t plat::GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
+uint32_t plat::os::GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
                                      int32_t defaultValue, const char16_t* file) {
   return ::GetPrivateProfileIntW(W(section), W(key), defaultValue, W(file));
 }
 
-uint32_t plat::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file) {
+uint32_t plat::os::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file) {
   return ::GetPrivateProfileSectionNamesW(W(out), size, W(file));
 }
 
-uint32_t plat::GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
+uint32_t plat::os::GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
                                          const char16_t* file) {
   return ::GetPrivateProfileSectionW(W(section), W(out), size, W(file));
 }
 
-bool plat::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
+bool plat::os::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
                                       const char16_t* value, const char16_t* file) {
   return ::WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
 }
 
 // ---- files and folders ---------------------------------------------------
 
-uint32_t plat::GetFileAttributesW(const char16_t* path) { return ::GetFileAttributesW(W(path)); }
+uint32_t plat::os::GetFileAttributesW(const char16_t* path) { return ::GetFileAttributesW(W(path)); }
 
-bool plat::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
+bool plat::os::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
   return ::SetFileAttributesW(W(path), attributes) != FALSE;
 }
 
-bool plat::CreateDirectoryW(const char16_t* path) {
+bool plat::os::CreateDirectoryW(const char16_t* path) {
   return ::CreateDirectoryW(W(path), nullptr) != FALSE;
 }
 
-bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
+bool plat::RemoveDirectoryW(const char16_t* path) {
+  return ::RemoveDirectoryW(W(path)) != FALSE;
+}
+
+uint32_t plat::GetTempPathW(uint32_t size, char16_t* out) {
+  return ::GetTempPathW(size, reinterpret_cast<wchar_t*>(out));
+}
+
+bool plat::os::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
   return ::CopyFileW(W(from), W(to), failIfExists ? TRUE : FALSE) != FALSE;
 }
 
-bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
+bool plat::os::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
   return ::MoveFileExW(W(from), W(to), flags) != FALSE;
 }
 
-bool plat::DeleteFileW(const char16_t* path) { return ::DeleteFileW(W(path)) != FALSE; }
+bool plat::os::DeleteFileW(const char16_t* path) { return ::DeleteFileW(W(path)) != FALSE; }
 
-plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
+plat::Handle plat::os::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
                                uint32_t disposition, uint32_t attributes) {
   return ::CreateFileW(W(path), access, share, nullptr, disposition, attributes, nullptr);
 }
@@ -398,7 +410,7 @@ int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t*
 
 // ---- print spooler -------------------------------------------------------
 
-bool plat::OpenPrinterW(const char16_t* printerName, Handle* printer,
+bool plat::os::OpenPrinterW(const char16_t* printerName, Handle* printer,
                         const PrinterDefaultsW* defaults) {
   HANDLE handle = nullptr;
   auto* access = reinterpret_cast<PRINTER_DEFAULTSW*>(const_cast<PrinterDefaultsW*>(defaults));
@@ -407,7 +419,7 @@ bool plat::OpenPrinterW(const char16_t* printerName, Handle* printer,
   return ok;
 }
 
-bool plat::ClosePrinter(Handle printer) { return ::ClosePrinter(printer) != FALSE; }
+bool plat::os::ClosePrinter(Handle printer) { return ::ClosePrinter(printer) != FALSE; }
 
 bool plat::GetPrinterDriverW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
                              uint32_t* needed) {
@@ -427,7 +439,7 @@ bool plat::EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32
   return ok;
 }
 
-bool plat::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
+bool plat::os::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
                        uint32_t* needed) {
   DWORD need = 0;
   const bool ok = ::GetPrinterW(printer, level, buffer, size, &need) != FALSE;
@@ -435,19 +447,19 @@ bool plat::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t
   return ok;
 }
 
-bool plat::SetPrinterW(Handle printer, uint32_t level, const uint8_t* info) {
+bool plat::os::SetPrinterW(Handle printer, uint32_t level, const uint8_t* info) {
   return ::SetPrinterW(printer, level, ReadOnly(info), 0) != FALSE;
 }
 
-bool plat::AddFormW(Handle printer, const FormInfo1W* form) {
+bool plat::os::AddFormW(Handle printer, const FormInfo1W* form) {
   return ::AddFormW(printer, 1, ReadOnly(form)) != FALSE;
 }
 
-bool plat::DeleteFormW(Handle printer, const char16_t* formName) {
+bool plat::os::DeleteFormW(Handle printer, const char16_t* formName) {
   return ::DeleteFormW(printer, ReadOnly(formName)) != FALSE;
 }
 
-bool plat::EnumFormsW(Handle printer, uint8_t* buffer, uint32_t size, uint32_t* needed,
+bool plat::os::EnumFormsW(Handle printer, uint8_t* buffer, uint32_t size, uint32_t* needed,
                       uint32_t* returned) {
   DWORD need = 0;
   DWORD count = 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cfg/setting_keys.h"
+#include "features/password_scramble.h"
 #include "printer_runs_fixture.h"
 #include "util/text.h"
 
@@ -226,15 +227,19 @@ TEST_F(FeatureKeyReaders, TheAutomaticSettingsOfMethodZeroAreRead) {
   EXPECT_EQ(Narrow(ReadKey(u"email.auth").value), "0");
 }
 
-// The password never leaves the record: only whether one is set.
-TEST_F(FeatureKeyReaders, ThePasswordReadsOnlyAsSetOrNot) {
+// The password is read as its stored (scrambled) form, marked secret, so
+// that two passwords are told apart and neither is shown.
+TEST_F(FeatureKeyReaders, ThePasswordReadsAsItsStoredForm) {
   Reading read = ReadKey(u"email.password");
   EXPECT_EQ(read.state, KeyRead::kSecret);
   EXPECT_EQ(Narrow(read.value), "");
   ASSERT_EQ(Run(u"email.password=s3cret"), 0);
   read = ReadKey(u"email.password");
   EXPECT_EQ(read.state, KeyRead::kSecret);
-  EXPECT_EQ(Narrow(read.value), "set");
+  TextBuffer stored;
+  ASSERT_TRUE(ScramblePassword(u"s3cret", stored));
+  EXPECT_EQ(Narrow(read.value), Narrow(stored));
+  EXPECT_EQ(Narrow(read.value).find("s3cret"), std::string::npos);
 }
 
 // A message text with line breaks and beyond 259 characters is read whole

@@ -98,6 +98,7 @@ struct HostCalls {
   int (*lockRange)(int fd, int command, struct flock* range);
   ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
   ssize_t (*pwrite)(int fd, const void* buffer, size_t count, off_t offset);
+  int (*rmdir)(const char* path);
 };
 extern HostCalls g_host;
 void RestoreHostCalls();

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "platform/emu/emu.h"
+#include "platform/os_calls.h"
 #include "platform/platform.h"
 
 namespace emu {
 namespace {
 
 constexpr uint32_t kErrorNotSameDevice = 17;
-constexpr uint32_t kErrorFileExists = 80;
 constexpr uint32_t kErrorNegativeSeek = 131;
 constexpr uintptr_t kHandleBase = 0x4F560000u;  // file handles: base + slot * 4
 
@@ -103,7 +103,7 @@ int OpenForHandle(const std::string& host, int flags, bool writes, mode_t mode) 
 bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* flags) {
   switch (disposition) {
     case plat::kCreateNew:
-      if (exists) return Fail(kErrorFileExists);
+      if (exists) return Fail(plat::kErrorFileExists);
       *flags = O_CREAT | O_EXCL;
       return true;
     case plat::kCreateAlways: *flags = O_CREAT | O_TRUNC; return true;
@@ -152,7 +152,7 @@ uint32_t AttributesOf(const std::string& host, uint32_t* error) {
 
 // The tool asks for the attributes of the same few folders hundreds of times
 // a run; with the run cache on they are kept with the path.
-uint32_t plat::GetFileAttributesW(const char16_t* path) {
+uint32_t plat::os::GetFileAttributesW(const char16_t* path) {
   uint32_t error = 0;
   emu::KeptPath* kept = emu::KeepPath(path);
   if (kept == nullptr) {
@@ -175,7 +175,7 @@ uint32_t plat::GetFileAttributesW(const char16_t* path) {
 
 // Only the read-only bit of a file has an effect; folders keep their host
 // permissions (a read-only folder does not stop writes on Windows either).
-bool plat::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
+bool plat::os::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
   std::string host;
   struct stat info {};
   bool exists = false;
@@ -194,7 +194,7 @@ bool plat::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
   return true;
 }
 
-bool plat::CreateDirectoryW(const char16_t* path) {
+bool plat::os::CreateDirectoryW(const char16_t* path) {
   std::string host;
   if (!emu::ToHostPath(path, &host)) return false;
   const int made = emu::g_host.mkdir(host.c_str(), 0777);
@@ -206,9 +206,18 @@ bool plat::CreateDirectoryW(const char16_t* path) {
   return true;
 }
 
+bool plat::RemoveDirectoryW(const char16_t* path) {
+  std::string host;
+  if (!emu::ToHostPath(path, &host)) return false;
+  const int removed = emu::g_host.rmdir(host.c_str());
+  emu::NoteTreeChanged();
+  if (removed != 0) return FailFromErrno(host);
+  return true;
+}
+
 // The copy is written whole or not at all, and takes the source's read-only
 // attribute, as on Windows.
-bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
+bool plat::os::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists) {
   std::string source, target;
   struct stat sourceInfo {
   }, targetInfo{};
@@ -219,7 +228,7 @@ bool plat::CopyFileW(const char16_t* from, const char16_t* to, bool failIfExists
   if (!emu::Lookup(to, &target, &targetInfo, &targetThere)) return false;
   if (targetThere) {
     if (target == source) return Fail(emu::kErrorSharingViolation);
-    if (failIfExists) return Fail(emu::kErrorFileExists);
+    if (failIfExists) return Fail(kErrorFileExists);
     if (!S_ISREG(targetInfo.st_mode) || emu::IsReadOnly(targetInfo))
       return Fail(kErrorAccessDenied);
   }
@@ -254,7 +263,7 @@ int MoveHostFile(const std::string& source, const std::string& target, bool repl
 }  // namespace
 }  // namespace emu
 
-bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
+bool plat::os::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags) {
   std::string source, target;
   struct stat sourceInfo {
   }, targetInfo{};
@@ -286,7 +295,7 @@ bool plat::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t flags)
   return true;
 }
 
-bool plat::DeleteFileW(const char16_t* path) {
+bool plat::os::DeleteFileW(const char16_t* path) {
   std::string host;
   struct stat info {};
   bool exists = false;
@@ -304,7 +313,7 @@ bool plat::DeleteFileW(const char16_t* path) {
 // OPEN_ALWAYS report ERROR_ALREADY_EXISTS when the file was there. Write
 // access to a read-only file, and any open of a folder, is refused. A new
 // file created with the read-only attribute is read-only for later opens.
-plat::Handle plat::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
+plat::Handle plat::os::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
                                uint32_t disposition, uint32_t attributes) {
   std::string host;
   struct stat info {};

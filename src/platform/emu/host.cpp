@@ -29,7 +29,7 @@ int HostLockRange(int fd, int command, struct flock* range) { return ::fcntl(fd,
 
 const HostCalls kRealHost = {HostOpen, ::read,        ::write, ::close, HostRename,
                              ::unlink, ::mkdir,       ::fsync, ::chmod, ::ftruncate,
-                             ::lstat,  HostLockRange, ::pread, ::pwrite};
+                             ::lstat,  HostLockRange, ::pread, ::pwrite, ::rmdir};
 
 std::atomic<unsigned> g_tempCounter{0};
 

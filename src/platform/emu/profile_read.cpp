@@ -6,6 +6,7 @@
 
 #include "platform/emu/emu.h"
 #include "platform/emu/profile.h"
+#include "platform/os_calls.h"
 #include "platform/platform.h"
 
 namespace emu::profile {
@@ -170,7 +171,7 @@ namespace plat {
 
 namespace profile = emu::profile;
 
-uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
+uint32_t os::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
                                   const char16_t* defaultValue, char16_t* out, uint32_t size,
                                   const char16_t* file) {
   if (out == nullptr) {
@@ -195,7 +196,7 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
   return profile::DeliverText(profile::DefaultText(defaultValue), out, size);
 }
 
-uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int32_t defaultValue,
+uint32_t os::GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int32_t defaultValue,
                                const char16_t* file) {
   auto fallback = static_cast<uint32_t>(defaultValue);
   if (section == nullptr || key == nullptr) return fallback;
@@ -206,7 +207,7 @@ uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int
   return profile::ParseProfileInt(value);
 }
 
-uint32_t GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file) {
+uint32_t os::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file) {
   if (out == nullptr) {
     emu::SetLastError(kErrorInvalidParameter);
     return 0;
@@ -214,7 +215,7 @@ uint32_t GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char
   return profile::DeliverList(profile::SectionNames(profile::LoadProfile(file)), out, size);
 }
 
-uint32_t GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
+uint32_t os::GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
                                    const char16_t* file) {
   if (section == nullptr || out == nullptr) {
     emu::SetLastError(kErrorInvalidParameter);

@@ -9,6 +9,7 @@
 
 #include "platform/emu/emu.h"
 #include "platform/emu/profile.h"
+#include "platform/os_calls.h"
 #include "platform/platform.h"
 
 namespace emu::profile {
@@ -115,7 +116,7 @@ bool PlanWrite(const File& file, const char16_t* section, const char16_t* key,
 
 namespace plat {
 
-bool WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
+bool os::WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
                                 const char16_t* file) {
   namespace profile = emu::profile;
   if (section == nullptr) {

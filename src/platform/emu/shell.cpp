@@ -33,6 +33,9 @@ constexpr ShellFolder kShellFolders[] = {
     {plat::kCsidlProgramFiles, "OVRIXEMU_NO_PROGRAM_FILES", u"C:\\Program Files"},
 };
 static_assert(std::size(kShellFolders) == 4);
+// The user's temporary folder, as GetTempPathW gives it (TMP and TEMP are
+// not looked at: the host's hold host paths).
+constexpr char16_t kTempFolder[] = u"C:\\users\\%u\\AppData\\Local\\Temp";
 
 // The user's name as a single valid path component; "user" when $USER is
 // unset or unusable.
@@ -49,8 +52,8 @@ std::u16string UserName() {
   return usable ? name : u"user";
 }
 
-std::u16string FolderPath(const ShellFolder& folder) {
-  std::u16string path = folder.path;
+std::u16string FolderPath(const char16_t* pattern) {
+  std::u16string path = pattern;
   const size_t user = path.find(u"%u");
   if (user != std::u16string::npos) path.replace(user, 2, UserName());
   return path;
@@ -70,7 +73,7 @@ const std::u16string* FolderPathOf(const ShellFolder& folder) {
   if (!RunCacheEnabled() || entry.generation != RunCacheGeneration()) {
     const char* disabled = std::getenv(folder.disableVariable);
     entry.disabled = disabled != nullptr && *disabled != 0;
-    entry.path = entry.disabled ? std::u16string() : FolderPath(folder);
+    entry.path = entry.disabled ? std::u16string() : FolderPath(folder.path);
     entry.generation = RunCacheEnabled() ? RunCacheGeneration() : 0;
   }
   return entry.disabled ? nullptr : &entry.path;
@@ -111,9 +114,9 @@ bool CreateShellFolders() {
     if (made != 0) return false;
   }
   for (const ShellFolder& folder : kShellFolders) {
-    if (!CreateWithParents(FolderPath(folder))) return false;
+    if (!CreateWithParents(FolderPath(folder.path))) return false;
   }
-  return true;
+  return CreateWithParents(FolderPath(kTempFolder));
 }
 
 }  // namespace emu
@@ -134,6 +137,15 @@ int32_t plat::SHGetFolderPathW(int csidl, char16_t* out) {
     return emu::kFileNotFoundResult;
   }
   return 0;
+}
+
+uint32_t plat::GetTempPathW(uint32_t size, char16_t* out) {
+  const std::u16string path = emu::FolderPath(emu::kTempFolder) + u"\\";
+  const auto length = static_cast<uint32_t>(path.size());
+  if (out == nullptr || size <= length) return length + 1;
+  path.copy(out, length);
+  out[length] = 0;
+  return length;
 }
 
 // Appends a backslash unless the path is empty or has one; returns the

@@ -5,6 +5,7 @@
 
 #include "platform/emu/emu.h"
 #include "platform/emu/spooler_store.h"
+#include "platform/os_calls.h"
 #include "platform/platform.h"
 
 namespace emu {
@@ -66,7 +67,7 @@ namespace plat {
 
 using namespace emu;
 
-bool AddFormW(Handle printer, const FormInfo1W* form) {
+bool os::AddFormW(Handle printer, const FormInfo1W* form) {
   SpoolerState state = LoadSpooler();
   if (PrinterOfHandle(printer, state) == nullptr) return false;
   if (form == nullptr) {
@@ -82,7 +83,7 @@ bool AddFormW(Handle printer, const FormInfo1W* form) {
   return SaveSpooler(state);
 }
 
-bool DeleteFormW(Handle printer, const char16_t* formName) {
+bool os::DeleteFormW(Handle printer, const char16_t* formName) {
   SpoolerState state = LoadSpooler();
   if (PrinterOfHandle(printer, state) == nullptr) return false;
   if (FindBuiltin(formName) != nullptr) {
@@ -99,7 +100,7 @@ bool DeleteFormW(Handle printer, const char16_t* formName) {
 }
 
 // Level 1 records, built-in forms first, then the user forms in the order added.
-bool EnumFormsW(Handle printer, uint8_t* buffer, uint32_t size, uint32_t* needed,
+bool os::EnumFormsW(Handle printer, uint8_t* buffer, uint32_t size, uint32_t* needed,
                 uint32_t* returned) {
   if (returned == nullptr) {
     SetLastError(kErrorNullReference);

@@ -24,6 +24,7 @@
 
 #include "platform/emu/emu.h"
 #include "platform/emu/spooler_store.h"
+#include "platform/os_calls.h"
 #include "platform/platform.h"
 
 namespace emu {
@@ -154,7 +155,7 @@ using namespace emu;
 
 // A null name would open the print server; the tool never does, so only
 // installed printers open here.
-bool OpenPrinterW(const char16_t* printerName, Handle* printer, const PrinterDefaultsW* defaults) {
+bool os::OpenPrinterW(const char16_t* printerName, Handle* printer, const PrinterDefaultsW* defaults) {
   if (printer == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return false;
@@ -179,7 +180,7 @@ bool OpenPrinterW(const char16_t* printerName, Handle* printer, const PrinterDef
   return true;
 }
 
-bool ClosePrinter(Handle printer) {
+bool os::ClosePrinter(Handle printer) {
   PrinterHandle* open = FindHandle(printer);
   if (open == nullptr) return false;
   auto& handles = OpenHandles();
@@ -246,7 +247,7 @@ bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t siz
   return ok;
 }
 
-bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+bool os::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed) {
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = PrinterOfHandle(printer, state);
   if (found == nullptr) return false;
@@ -268,7 +269,7 @@ bool GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
 
 // Level 8 needs a device mode and administer rights; a null one at level 9
 // forgets the user's own.
-bool SetPrinterW(Handle printer, uint32_t level, const uint8_t* info) {
+bool os::SetPrinterW(Handle printer, uint32_t level, const uint8_t* info) {
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = PrinterOfHandle(printer, state);
   if (found == nullptr) return false;

@@ -20,12 +20,12 @@
 namespace emu {
 
 // Win32 error codes the spooler sets beyond those of platform.h.
-constexpr uint32_t kErrorInvalidLevel = 124;
-constexpr uint32_t kErrorFileExists = 80;
+using plat::kErrorFileExists;
+using plat::kErrorInvalidLevel;
 constexpr uint32_t kErrorNullReference = 1780;  // RPC_X_NULL_REF_POINTER
 constexpr uint32_t kErrorInvalidUserBuffer = 1784;
 constexpr uint32_t kErrorPrinterAlreadyExists = 1802;
-constexpr uint32_t kErrorInvalidFormName = 1902;
+using plat::kErrorInvalidFormName;
 constexpr uint32_t kErrorInvalidFormSize = 1903;
 
 // Smallest device mode the spooler accepts: everything up to dmFormName.
