@@ -186,8 +186,16 @@ def test_set_equals_runs_wine(build, scratch, files, seed, checks):
         lines = random_file(rng, rows, most=12)
         path = write_file(scratch, lines)
         m.reset()
+        start = m.state()
+        what_if = m.ctl("set", "--what-if", "--printer", QX, wine_path(path))
+        checks.check(not differences(start, m.state()), "wine file %d: what-if wrote in %s"
+                     % (n, differences(start, m.state())[:5]))
         code, out, err = m.ctl("set", "--printer", QX, wine_path(path))
         checks.check(code == 0, "wine file %d: set exit %d: %s" % (n, code, err.strip()[-300:]))
+        checks.check(what_if[:2] == (code, out), "wine file %d: what-if printed otherwise than "
+                     "set:\n%s\n---- set:\n%s" % (n, what_if[1][-600:], out[-600:]))
+        tested = m.ctl("test", "--printer", QX, wine_path(path))
+        checks.check(tested[:2] == (0, ""), "wine file %d: test after set: %r" % (n, tested[:2]))
         by_set = m.state()
         m.reset()
         for line in lines:
@@ -227,6 +235,23 @@ def random_file(rng, rows, most=40):
     return ["%s=%s" % row for row in chosen]
 
 
+def check_what_if_and_test(m, path, checks, label):
+    """set --what-if prints what set then prints and writes nothing; test
+    exits 1 exactly when that set changes something. Gives set's result."""
+    start = m.state()
+    what_if = m.ctl("set", "--what-if", "--printer", QX, path)
+    drift, _, _ = m.ctl("test", "--printer", QX, path)
+    checks.check(not differences(start, m.state()),
+                 "%s: what-if or test wrote in %s" % (label, differences(start, m.state())[:5]))
+    done = m.ctl("set", "--printer", QX, path)
+    checks.check(what_if == done, "%s: what-if printed otherwise than set:\n%s\n---- set:\n%s"
+                 % (label, what_if[1][-600:], done[1][-600:]))
+    changes = any(line.startswith("changed: ") for line in done[1].splitlines())
+    checks.check(drift == (1 if changes else 0), "%s: test exits %d before a set that %s"
+                 % (label, drift, "changed something" if changes else "changed nothing"))
+    return done
+
+
 def test_set_equals_runs(build, scratch, files, seed, checks):
     rows = pool(build)
     rng = random.Random(seed)
@@ -235,13 +260,17 @@ def test_set_equals_runs(build, scratch, files, seed, checks):
         a = Machine(build, os.path.join(scratch, "a%d" % n))
         b = Machine(build, os.path.join(scratch, "b%d" % n))
         path = write_file(scratch, lines)
-        code, out, err = a.ctl("set", "--printer", QX, path)
+        code, out, err = check_what_if_and_test(a, path, checks, "file %d" % n)
         checks.check(code == 0, "file %d: set exit %d: %s" % (n, code, err.strip()))
         for line in lines:
             b.cfg(QX, line)
         diff = differences(a.state(), b.state())
         checks.check(not diff, "file %d (%d lines): set differs from the runs in %s"
                      % (n, len(lines), diff[:5]))
+        # Once more on the state the set left: a file whose later lines
+        # change how an earlier one is stored (email.method after email.auth)
+        # may still change something; test must say so exactly then.
+        check_what_if_and_test(a, path, checks, "file %d again" % n)
         if n < 3:
             check_export_round_trip(a, scratch, checks, "file %d" % n)
         shutil.rmtree(a.root)
@@ -397,11 +426,14 @@ def test_held_file(build, scratch, checks):
                               env=m.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     holder.stdout.readline()  # "held"
     path = write_file(scratch, ["image.qfactor=77", "general.opacity=35"])
+    what_if = m.ctl("set", "--what-if", "--printer", QX, path)
     code, out, err = m.ctl("set", "--printer", QX, path)
     holder.stdin.close()
     holder.wait()
     checks.check(code == 1, "a held file: set exits %d" % code)
     checks.check("image.ini" in err, "a held file is not named: %r" % err)
+    checks.check(what_if == (code, out, err), "what-if of a held file: %r, set: %r"
+                 % (what_if, (code, out, err)))
     got, value, _ = m.ctl("get", "--printer", QX, "general.opacity", "image.qfactor")
     checks.check(value == "general.opacity=35\nimage.qfactor=50\n",
                  "the other line was not applied, or the held one was: %r" % value)
