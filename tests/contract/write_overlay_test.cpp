@@ -95,8 +95,11 @@ TEST(WriteOverlay, RefusesWhatTheRealCallWouldRefuse) {
   {
     OverlayScope overlay;
     ASSERT_TRUE(overlay.began);
-    EXPECT_FALSE(plat::WritePrivateProfileStringW(u"s", u"k", u"2", readOnly.c_str()));
-    EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
+    {
+      OVRIX_KNOWN_WINE_DIFFERENCE("Wine run as root opens read-only files for writing");
+      EXPECT_FALSE(plat::WritePrivateProfileStringW(u"s", u"k", u"2", readOnly.c_str()));
+      EXPECT_EQ(plat::GetLastError(), plat::kErrorAccessDenied);
+    }
     EXPECT_FALSE(plat::WritePrivateProfileStringW(u"s", u"k", u"2", held.c_str()));
     EXPECT_EQ(plat::GetLastError(), plat::kErrorSharingViolation);
     // Clearing the read-only mark is allowed, and then the write is.
@@ -129,6 +132,22 @@ class WriteOverlaySpooler : public ::testing::Test {
     return printer;
   }
 
+  // Wine leaves whatever lay in memory behind the terminators of the
+  // device and form names; only the names count.
+  static void ClearNameTails(std::vector<uint8_t>* bytes) {
+    auto* mode = reinterpret_cast<plat::DevModeW*>(bytes->data());
+    bool ended = false;
+    for (char16_t& unit : mode->dmDeviceName) {
+      if (ended) unit = 0;
+      ended = ended || unit == 0;
+    }
+    ended = false;
+    for (char16_t& unit : mode->dmFormName) {
+      if (ended) unit = 0;
+      ended = ended || unit == 0;
+    }
+  }
+
   // The user's device mode, as a copy; empty when none is kept.
   static std::vector<uint8_t> UserDevMode() {
     const plat::Handle printer = Open();
@@ -141,6 +160,7 @@ class WriteOverlaySpooler : public ::testing::Test {
       if (mode != nullptr) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(mode);
         copy.assign(bytes, bytes + mode->dmSize + mode->dmDriverExtra);
+        ClearNameTails(&copy);
       }
     }
     plat::ClosePrinter(printer);
