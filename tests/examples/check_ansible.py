@@ -13,6 +13,14 @@ ovrixcfg.exe) and checks what Ansible reported from the tool's run reports:
 - a report whose outcome is "failed" or "refused" fails the play (shown with
   a stand-in for the tool that writes such a report).
 
+And the configuration example (configuration-playbook.yml, ovrixctl):
+
+- check mode reports the configuration changed and writes nothing
+  (ovrixctl set --what-if);
+- the first run applies it, the second reports nothing changed (ovrixctl
+  test decides);
+- a misspelt printer fails.
+
 Exits 77 (a skip for ctest) when ansible-playbook is not installed.
 
 Usage: check_ansible.py --build BUILD_DIR
@@ -29,6 +37,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 PLAYBOOK = os.path.join(SOURCE, "examples", "ansible", "playbook.yml")
+CONFIGURATION = os.path.join(SOURCE, "examples", "ansible", "configuration-playbook.yml")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 sys.path.insert(0, HERE)
 import run_e2e  # noqa: E402
@@ -48,6 +57,7 @@ class Machine:
 
     def __init__(self, build, temp):
         self.tool = os.path.join(build, "ovrixcfg")
+        self.ctl = os.path.join(build, "ovrixctl")
         self.emu = os.path.join(build, "ovrixemu")
         self.env = dict(os.environ, OVRIXEMU_ROOT=os.path.join(temp, "machine"),
                         ANSIBLE_HOME=os.path.join(temp, "ansible"),
@@ -72,13 +82,14 @@ class Machine:
         drive_c = os.path.dirname(self.emu_run("path", "C:\\users"))
         return run_e2e.to_host(drive_c, winpath, run_e2e.find_user(drive_c))
 
-    def playbook(self, env=None, **extra):
-        """One run of the example playbook: its exit code, the counts of its
+    def playbook(self, env=None, book=PLAYBOOK, options=(), **extra):
+        """One run of an example playbook: its exit code, the counts of its
         recap line and its whole output."""
         extra = dict({"ovrixcfg_tool": self.tool, "ovrixcfg_report_read": self.report,
+                      "ovrixctl_tool": self.ctl,
                       "ansible_python_interpreter": sys.executable}, **extra)
         run = subprocess.run(["ansible-playbook", "-i", "localhost,", "-c", "local",
-                              "-e", json.dumps(extra), PLAYBOOK],
+                              *options, "-e", json.dumps(extra), book],
                              env=dict(self.env, **(env or {})), capture_output=True, text=True)
         recap = re.search(r"^localhost\s+:(.*)$", run.stdout, re.M)
         stats = {name: int(count) for name, count in re.findall(r"(\w+)=(\d+)", recap.group(1))} \
@@ -90,6 +101,38 @@ def check(found, what, code, stats, want_code, **want):
     got = {name: stats.get(name) for name in want}
     if code != want_code or got != want:
         found.append("%s: exit %d %r, expected exit %d %r" % (what, code, got, want_code, want))
+
+
+def applied(machine):
+    """The values EXPECTED names as the printer's files hold them (None: no file)."""
+    folder = machine.host("%APPDATA%\\qxpfaxprinter50\\" + PRINTER)
+    values = {}
+    for name, section, key in EXPECTED:
+        path = os.path.join(folder, name)
+        values[(name, section, key)] = profile_value(path, section, key) \
+            if os.path.exists(path) else None
+    return values
+
+
+def run_configuration_checks(build, failures):
+    temp = tempfile.mkdtemp(prefix="ovrix-ansible-ctl-")
+    try:
+        machine = Machine(build, temp)
+        before = applied(machine)
+        code, stats, output = machine.playbook(book=CONFIGURATION, options=["--check"])
+        check(failures, "configuration in check mode", code, stats, 0, failed=0, changed=1)
+        if applied(machine) != before:
+            failures.append("check mode wrote settings:\n" + output)
+        code, stats, output = machine.playbook(book=CONFIGURATION)
+        check(failures, "configuration, first run", code, stats, 0, failed=0, changed=1)
+        if applied(machine) != EXPECTED:
+            failures.append("the configuration was not applied: %r\n%s" % (applied(machine), output))
+        code, stats, _ = machine.playbook(book=CONFIGURATION)
+        check(failures, "configuration, second run", code, stats, 0, failed=0, changed=0)
+        code, stats, _ = machine.playbook(book=CONFIGURATION, ovrixctl_printer="Qx Faks")
+        check(failures, "configuration of a misspelt printer", code, stats, 2, failed=1, changed=0)
+    finally:
+        shutil.rmtree(temp, ignore_errors=True)
 
 
 def run_checks(build, failures):
@@ -138,12 +181,14 @@ def main():
         return SKIP
     failures = []
     run_checks(os.path.abspath(args.build), failures)
+    run_configuration_checks(os.path.abspath(args.build), failures)
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)
     if not failures:
         print("Ansible example: a printer not the product's fails, the first run changes "
               "every setting, the second none, an unknown key warns, another printer in the "
-              "report and the outcomes failed and refused fail")
+              "report and the outcomes failed and refused fail; the configuration example "
+              "changes nothing in check mode, applies once and then reports nothing changed")
     return 1 if failures else 0
 
 
