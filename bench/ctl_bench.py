@@ -5,7 +5,8 @@
 
 On a prepared machine (the product's printer, every settings file in
 place): `ovrixctl set` of a 30-line file of settings keys, `ovrixctl export`
-of every key, and one `ovrixcfg` run of one key, started in turn (A B C A B
+of every key, `test` and `set --what-if` of the 30-line file (on a printer
+it would change), and one `ovrixcfg` run of one key, started in turn (A B C A B
 C ...) so that a drifting machine affects all alike. Prints each median wall
 time and the ratios to the ovrixcfg run. --exe runs the Windows build
 (BUILD/ovrixctl.exe and ovrixcfg.exe) under Wine, on Wine's own printer made
@@ -74,12 +75,18 @@ def main():
         assignment_path = os.path.join(scratch, "set.txt")
     for line in file_lines(0).splitlines():  # every settings file in place
         subprocess.run(prefix + [cfg, PRINTER, line], env=env)
-    figures = {"ovrixcfg one key": [], "ovrixctl set, 30 keys": [], "ovrixctl export": []}
+    figures = {"ovrixcfg one key": [], "ovrixctl set, 30 keys": [], "ovrixctl export": [],
+               "ovrixctl test, 30 keys": [], "ovrixctl what-if, 30": []}
     for turn in range(args.runs):
         with open(os.path.join(scratch, "set.txt"), "w") as f:
             f.write(file_lines(turn + 1))
         figures["ovrixcfg one key"].append(
             timed(prefix + [cfg, PRINTER, "image.qfactor=%d" % (50 + turn % 2)], env))
+        # test and what-if before the set, on a printer the file would change.
+        figures["ovrixctl test, 30 keys"].append(
+            timed(prefix + [ctl, "test", "--printer", PRINTER, assignment_path], env))
+        figures["ovrixctl what-if, 30"].append(
+            timed(prefix + [ctl, "set", "--what-if", "--printer", PRINTER, assignment_path], env))
         figures["ovrixctl set, 30 keys"].append(
             timed(prefix + [ctl, "set", "--printer", PRINTER, assignment_path], env))
         figures["ovrixctl export"].append(timed(prefix + [ctl, "export", "--printer", PRINTER], env))

@@ -165,12 +165,19 @@ LineKey KeyOf(const Assignment& line) {
   return key;
 }
 
+// The line's key read through a reading that keeps what it loaded, so that
+// many keys read in a row load the printer's files once.
+KeyRead ReadThrough(KeyReading& reading, const LineKey& key, char16_t* value,
+                    size_t capacity = kCtlValueCapacity) {
+  const SettingKey& row = *key.row;
+  return row.reader != nullptr ? row.reader(reading, key.instance, value, capacity)
+                               : KeyRead::kAction;
+}
+
 // The line's key read back: from the printer's files, or from the settings
 // record a batch of keys holds in memory (when given).
 KeyRead ReadOne(CtlSession& session, const LineKey& key, char16_t* value, Run* batch = nullptr,
                 size_t capacity = kCtlValueCapacity) {
-  const SettingKey& row = *key.row;
-  const int32_t instance = key.instance;
   KeyReading reading;
   reading.printerName = session.printer;
   if (batch != nullptr) {
@@ -178,8 +185,7 @@ KeyRead ReadOne(CtlSession& session, const LineKey& key, char16_t* value, Run* b
     reading.settingsTried = true;
     reading.unreadable = batch->unreadable;
   }
-  const KeyRead read =
-      row.reader != nullptr ? row.reader(reading, instance, value, capacity) : KeyRead::kAction;
+  const KeyRead read = ReadThrough(reading, key, value, capacity);
   if (batch != nullptr) reading.settings = nullptr;  // the batch's, not the reading's
   ReleaseKeyReading(&reading);
   return read;
@@ -552,14 +558,27 @@ void PrintDrift(CtlSession& session, const Assignment& line, const StartValue& s
 // Prints each key whose value at the end differs from the start; the count.
 uint32_t PrintDriftedKeys(CtlSession& session, SetFrame& frame, const StartValue* starts) {
   uint32_t drifted = 0;
+  KeyReading reading;
+  reading.printerName = session.printer;
   for (uint32_t i = 0; i < frame.file.assignmentCount; ++i) {
     const Assignment& line = frame.file.assignments[i];
-    const KeyRead endRead = ReadOne(session, KeyOf(line), frame.after);
+    const KeyRead endRead = ReadThrough(reading, KeyOf(line), frame.after);
     if (SameValue(starts[i], endRead, frame.after)) continue;
     PrintDrift(session, line, starts[i], endRead, frame.after, drifted == 0);
     ++drifted;
   }
+  ReleaseKeyReading(&reading);
   return drifted;
+}
+
+void ReadStartValues(CtlSession& session, SetFrame& frame, StartValue* starts) {
+  KeyReading reading;
+  reading.printerName = session.printer;
+  for (uint32_t i = 0; i < frame.file.assignmentCount; ++i) {
+    starts[i].read = ReadThrough(reading, KeyOf(frame.file.assignments[i]), frame.before);
+    starts[i].value = CopyOfText(frame.before);
+  }
+  ReleaseKeyReading(&reading);
 }
 
 // The set run over the overlay with its printing set aside, the drift
@@ -632,10 +651,7 @@ int RunTestCommand(CtlSession& session) {
     }
   }
   if (exitCode == kCtlExitDone) {
-    for (uint32_t i = 0; i < frame.file.assignmentCount; ++i) {
-      starts[i].read = ReadOne(session, KeyOf(frame.file.assignments[i]), frame.before);
-      starts[i].value = CopyOfText(frame.before);
-    }
+    ReadStartValues(session, frame, starts);
     exitCode = JudgeOverOverlay(session, frame, starts);
     plat::EndWriteOverlay();
   }
