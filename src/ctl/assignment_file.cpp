@@ -249,6 +249,10 @@ const char* AssignmentFaultText(AssignmentFault fault) {
     case AssignmentFault::kNotJson:
       return "not a JSON object with a \"settings\" object of key and value";
     case AssignmentFault::kNotText: return "a value that is neither a string nor a number";
+    case AssignmentFault::kNotInstance:
+      return "not a JSON object of \"printer\" and settings (key: value)";
+    case AssignmentFault::kWrongType: return "a value of another type than the key takes";
+    case AssignmentFault::kAction: return "the key is an action, not a property";
   }
   return "unknown fault";
 }

@@ -25,6 +25,9 @@ enum class AssignmentFault : uint8_t {
   kOutOfMemory,
   kNotJson,  // --json input: not a JSON object with a "settings" object
   kNotText,  // --json input: a setting's value is not a string or number
+  kNotInstance,  // DSC input: not a JSON object of the printer and its settings
+  kWrongType,    // DSC input: a value of another type than the key takes
+  kAction,       // DSC input: a key that is an action, not a value (copy.ini)
 };
 
 constexpr size_t kMaxAssignmentLine = 32767;           // characters, without the line end
@@ -36,6 +39,7 @@ struct Assignment {
   uint32_t lineNumber;    // 1-based
   const char16_t* key;    // terminated, blanks at both ends removed
   const char16_t* value;  // terminated, blanks at both ends removed, otherwise as written
+  bool number = false;    // JSON input: the value was a number, not a string
 };
 
 struct LineFault {

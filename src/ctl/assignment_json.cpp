@@ -215,7 +215,7 @@ bool ReadSetting(Parser& p, AssignmentFile* file) {
     return true;
   }
   if (file->assignmentCount >= p.assignmentRoom) return false;
-  file->assignments[file->assignmentCount++] = Assignment{line, key, value};
+  file->assignments[file->assignmentCount++] = Assignment{line, key, value, first != u'"'};
   return true;
 }
 
@@ -230,6 +230,50 @@ bool ReadSettings(Parser& p, AssignmentFile* file) {
   return Expect(p, u'}');
 }
 
+bool IsNamed(const char16_t* name, const char16_t* expected) {
+  while (*name != 0 && *name == *expected) {
+    ++name;
+    ++expected;
+  }
+  return *name == *expected;
+}
+
+// One instance of the DSC resource: "printer" (a string) names the printer,
+// members starting with '_' are the engine's (read only here) and skipped,
+// every other member is a setting as in "settings".
+bool ReadInstanceTop(Parser& p, AssignmentFile* file, const char16_t** printer) {
+  if (!Expect(p, u'{')) return false;
+  if (!Expect(p, u'}')) {
+    do {
+      SkipBlanks(p);
+      const size_t at = p.at;
+      const uint32_t line = p.line;
+      const size_t mark = p.stored;
+      const char16_t* name = ReadString(p);
+      if (name == nullptr || !Expect(p, u':')) return false;
+      if (IsNamed(name, u"printer")) {
+        SkipBlanks(p);
+        if (Peek(p) != u'"') return false;
+        *printer = ReadString(p);
+        if (*printer == nullptr) return false;
+        if (TextFault(*printer) != AssignmentFault::kNone) {
+          AddLineFault(file, line, AssignmentFault::kInvalidEncoding);
+        }
+      } else if (name[0] == u'_') {
+        p.stored = mark;
+        if (!SkipValue(p, 1)) return false;
+      } else {
+        p.stored = mark;
+        p.at = at;
+        if (!ReadSetting(p, file)) return false;
+      }
+    } while (Expect(p, u','));
+    if (!Expect(p, u'}')) return false;
+  }
+  SkipBlanks(p);
+  return AtEnd(p);
+}
+
 // The top object: "settings" read, every other member skipped.
 bool ReadTop(Parser& p, AssignmentFile* file) {
   if (!Expect(p, u'{')) return false;
@@ -239,9 +283,7 @@ bool ReadTop(Parser& p, AssignmentFile* file) {
       const size_t mark = p.stored;
       const char16_t* name = ReadString(p);
       if (name == nullptr || !Expect(p, u':')) return false;
-      const bool isSettings = name[0] == u's' && name[1] == u'e' && name[2] == u't' &&
-                              name[3] == u't' && name[4] == u'i' && name[5] == u'n' &&
-                              name[6] == u'g' && name[7] == u's' && name[8] == 0;
+      const bool isSettings = IsNamed(name, u"settings");
       p.stored = mark;
       if (isSettings && !settings) {
         settings = true;
@@ -258,30 +300,64 @@ bool ReadTop(Parser& p, AssignmentFile* file) {
 
 }  // namespace
 
-bool ReadAssignmentJson(const unsigned char* bytes, size_t size, AssignmentFile* file) {
+namespace {
+
+// The parser over the decoded bytes, with room for every string and
+// assignment they can hold; false (the file's fault set) without memory.
+bool OpenParser(const unsigned char* bytes, size_t size, AssignmentFile* file, Parser* parser,
+                char16_t** text) {
   *file = AssignmentFile{};
+  *text = nullptr;
   if (size > kMaxAssignmentFileBytes) {
     file->fileFault = AssignmentFault::kFileTooLarge;
     return false;
   }
   size_t units = 0;
-  char16_t* text = DecodeAssignmentText(bytes, size, &units);
+  *text = DecodeAssignmentText(bytes, size, &units);
   // Unescaped strings are never longer than they are written, quotes included;
   // a member is at least 5 units ("":"" and a comma), so that bounds the count.
   const size_t storeUnits = units + 2;
   const size_t assignmentRoom = units / 5 + 1;
   file->text = static_cast<char16_t*>(std::malloc(storeUnits * sizeof(char16_t)));
   file->assignments = static_cast<Assignment*>(std::malloc(assignmentRoom * sizeof(Assignment)));
-  if (text == nullptr || file->text == nullptr || file->assignments == nullptr) {
-    std::free(text);
+  if (*text == nullptr || file->text == nullptr || file->assignments == nullptr) {
     file->fileFault = AssignmentFault::kOutOfMemory;
     return false;
   }
-  Parser parser{text, units, 0, 1, file->text, storeUnits, assignmentRoom};
+  *parser = Parser{*text, units, 0, 1, file->text, storeUnits, assignmentRoom};
+  return true;
+}
+
+}  // namespace
+
+bool ReadAssignmentJson(const unsigned char* bytes, size_t size, AssignmentFile* file) {
+  Parser parser{nullptr, 0, 0, 1, nullptr, 0, 0};
+  char16_t* text = nullptr;
+  if (!OpenParser(bytes, size, file, &parser, &text)) {
+    std::free(text);
+    return false;
+  }
   if (!ReadTop(parser, file)) {
     AddLineFault(file, parser.line, AssignmentFault::kNotJson);
   } else if (!HasFaults(*file) && file->assignmentCount == 0) {
     file->fileFault = AssignmentFault::kNoAssignment;
+  }
+  std::free(text);
+  return !HasFaults(*file);
+}
+
+bool ReadInstanceJson(const unsigned char* bytes, size_t size, AssignmentFile* file,
+                      const char16_t** printer) {
+  *printer = nullptr;
+  Parser parser{nullptr, 0, 0, 1, nullptr, 0, 0};
+  char16_t* text = nullptr;
+  if (!OpenParser(bytes, size, file, &parser, &text)) {
+    std::free(text);
+    return false;
+  }
+  if (!ReadInstanceTop(parser, file, printer)) {
+    AddLineFault(file, parser.line, AssignmentFault::kNotInstance);
+    *printer = nullptr;
   }
   std::free(text);
   return !HasFaults(*file);

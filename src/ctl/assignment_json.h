@@ -13,3 +13,9 @@
 // order. True when the object is well-formed (the keys are not looked up
 // here). Free the result in any case.
 bool ReadAssignmentJson(const unsigned char* bytes, size_t size, AssignmentFile* file);
+// One instance of the DSC resource: {"printer": NAME, "section.key": value,
+// ...}, the settings as members of the object itself; members whose name
+// starts with '_' are skipped. *printer points into the file's text (nullptr
+// when absent). An object without settings is well-formed.
+bool ReadInstanceJson(const unsigned char* bytes, size_t size, AssignmentFile* file,
+                      const char16_t** printer);

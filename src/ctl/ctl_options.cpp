@@ -16,7 +16,8 @@ constexpr CommandName kCommands[] = {
     {u"printers", CtlCommand::kPrinters}, {u"keys", CtlCommand::kKeys},
     {u"get", CtlCommand::kGet},           {u"export", CtlCommand::kExport},
     {u"test", CtlCommand::kTest},         {u"set", CtlCommand::kSet},
-    {u"help", CtlCommand::kHelp},         {u"--help", CtlCommand::kHelp},
+    {u"dsc", CtlCommand::kDsc},           {u"help", CtlCommand::kHelp},
+    {u"--help", CtlCommand::kHelp},
 };
 
 bool Refuse(CtlOptions* options, const char* fault, const char16_t* argument) {
@@ -37,6 +38,10 @@ bool FlagFits(const CtlOptions& options) {
   if (options.all && options.command != CtlCommand::kGet) return false;
   if (options.allPrinters && options.command != CtlCommand::kExport) return false;
   if (options.whatIf && options.command != CtlCommand::kSet) return false;
+  // The instance names the printer; the operations always print JSON.
+  if (options.command == CtlCommand::kDsc && (options.printer != nullptr || options.json)) {
+    return false;
+  }
   return true;
 }
 
@@ -47,6 +52,12 @@ bool OperandsFit(CtlOptions* options) {
     case CtlCommand::kGet:
       if (options->all == (count != 0)) {
         return Refuse(options, "get takes keys, or --all", nullptr);
+      }
+      return true;
+    case CtlCommand::kDsc:
+      if (count != 1) {
+        return Refuse(options, "dsc takes one operation: get, test, set, whatif or export",
+                      nullptr);
       }
       return true;
     case CtlCommand::kTest:

@@ -4,7 +4,17 @@
 
 #include <cstdint>
 
-enum class CtlCommand : uint8_t { kNone, kPrinters, kKeys, kGet, kExport, kTest, kSet, kHelp };
+enum class CtlCommand : uint8_t {
+  kNone,
+  kPrinters,
+  kKeys,
+  kGet,
+  kExport,
+  kTest,
+  kSet,
+  kDsc,
+  kHelp
+};
 
 constexpr uint32_t kMaxCtlOperands = 256;
 

@@ -20,6 +20,8 @@ constexpr const char kUsage[] =
     "  test FILE|-            is the printer as the file asks? (exit 1 when not)\n"
     "  set [--what-if] FILE|- applies a file of section.key=value lines; with\n"
     "                         --what-if, prints what it would change, changing nothing\n"
+    "  dsc OPERATION          get, test, set, whatif or export of one JSON instance on\n"
+    "                         standard input, as the DSC engine calls a resource\n"
     "exit codes: 0 done or in state, 1 drift or a failed write or read,\n"
     "            2 bad command line, file or key,\n"
     "            3 no product printer\n";
@@ -32,6 +34,7 @@ bool NeedsPrinter(const CtlOptions& options) {
     case CtlCommand::kKeys:
     case CtlCommand::kHelp:
     case CtlCommand::kTest:
+    case CtlCommand::kDsc:
     case CtlCommand::kSet: return false;  // after its file is checked
     case CtlCommand::kExport: return !options.allPrinters;
     default: return true;
@@ -52,6 +55,7 @@ int RunParsed(CtlSession& session) {
     case CtlCommand::kExport: return RunExportCommand(session);
     case CtlCommand::kSet: return RunSetCommand(session);
     case CtlCommand::kTest: return RunTestCommand(session);
+    case CtlCommand::kDsc: return RunDscCommand(session);
     case CtlCommand::kHelp: PrintAscii(session, kUsage); return kCtlExitDone;
     case CtlCommand::kNone: break;
   }

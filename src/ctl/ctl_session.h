@@ -48,3 +48,4 @@ int RunGetCommand(CtlSession& session);
 int RunExportCommand(CtlSession& session);
 int RunSetCommand(CtlSession& session);
 int RunTestCommand(CtlSession& session);
+int RunDscCommand(CtlSession& session);

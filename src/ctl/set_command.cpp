@@ -16,6 +16,7 @@
 #include "ctl/assignment_file.h"
 #include "ctl/assignment_json.h"
 #include "ctl/ctl_session.h"
+#include "ctl/set_flow.h"
 #include "platform/platform.h"
 #include "store/settings_io.h"
 #include "util/files.h"
@@ -24,6 +25,8 @@
 namespace {
 
 // Standard input read to its end, at most one byte more than a file may hold.
+}  // namespace
+
 bool ReadStandardInput(char** bytes, size_t* size) {
   const plat::Handle input = plat::GetStdHandle(plat::kStdInputHandle);
   *bytes = static_cast<char*>(std::malloc(kMaxAssignmentFileBytes + 1));
@@ -37,6 +40,9 @@ bool ReadStandardInput(char** bytes, size_t* size) {
   }
   return true;
 }
+
+namespace {
+
 
 // The file's bytes; an empty file is read as no bytes (and then refused as
 // holding no assignment).
@@ -67,6 +73,8 @@ bool ReadAssignmentBytes(CtlSession& session, const char16_t* name, char** bytes
   return false;
 }
 
+}  // namespace
+
 void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile& file) {
   if (file.fileFault != AssignmentFault::kNone) {
     TextBuffer why;
@@ -83,6 +91,9 @@ void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile
   }
   PrintError(session, u"nothing was changed");
 }
+
+namespace {
+
 
 // Reads and checks the whole file; false (the faults printed) when any
 // line is bad.
@@ -110,6 +121,8 @@ struct LineResult {
   KeyRead after;
 };
 
+}  // namespace
+
 // The files of every line's report, each with its fingerprint from before
 // the first line that watched it: the set's change is the end against the
 // start.
@@ -122,6 +135,9 @@ struct SetWatch {
   size_t failureCount = 0;
   RunReport lock;  // how the set stood with the run lock (and the log it wrote)
 };
+
+namespace {
+
 
 void AddUnique(TextBuffer* items, size_t* count, size_t capacity, const char16_t* item) {
   for (size_t i = 0; i < *count; ++i) {
@@ -152,27 +168,32 @@ void GatherLine(SetWatch* watch, const RunReport& report) {
   }
 }
 
-// A line's row of the key table, looked up once.
-struct LineKey {
-  const SettingKey* row;
-  int32_t instance;
-};
+}  // namespace
 
 LineKey KeyOf(const Assignment& line) {
   LineKey key{nullptr, -1};
   size_t rowCount = 0;
-  key.row = &SettingKeyTable(&rowCount)[FindSettingRow(line.key, &key.instance)];
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  const int32_t row = FindSettingRow(line.key, &key.instance);
+  if (row >= 0) key.row = &rows[row];
   return key;
 }
 
+namespace {
+
+
 // The line's key read through a reading that keeps what it loaded, so that
 // many keys read in a row load the printer's files once.
-KeyRead ReadThrough(KeyReading& reading, const LineKey& key, char16_t* value,
-                    size_t capacity = kCtlValueCapacity) {
+}  // namespace
+
+KeyRead ReadThrough(KeyReading& reading, const LineKey& key, char16_t* value, size_t capacity) {
   const SettingKey& row = *key.row;
   return row.reader != nullptr ? row.reader(reading, key.instance, value, capacity)
                                : KeyRead::kAction;
 }
+
+namespace {
+
 
 // The line's key read back: from the printer's files, or from the settings
 // record a batch of keys holds in memory (when given).
@@ -425,13 +446,6 @@ void WriteSetReport(CtlSession& session, const SetWatch& watch, RunOutcome outco
   delete report;
 }
 
-// How the whole file went: what changed at the end against the start.
-struct SetSummary {
-  TextBuffer changed[kReportedItems];
-  size_t changedCount = 0;
-  RunOutcome outcome = RunOutcome::kUnchanged;
-};
-
 int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, char16_t* before,
              char16_t* after, SetSummary* summary) {
   RecordBatch batch;
@@ -448,6 +462,7 @@ int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, c
   ApplyLines(session, file, watch, before, after, &batch);
   CloseBatch(&batch);
   summary->changedCount = ChangedAtTheEnd(*watch, summary->changed, kReportedItems);
+  summary->failureCount = watch->failureCount;
   summary->outcome = watch->failureCount != 0   ? RunOutcome::kFailed
                      : summary->changedCount != 0 ? RunOutcome::kChanged
                                                   : RunOutcome::kUnchanged;
@@ -465,19 +480,9 @@ int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, c
   return watch->failureCount != 0 ? kCtlExitDrift : kCtlExitDone;
 }
 
-// What set and test share: the file read and checked, the printer chosen,
-// the lock held and the buffers a line's values are read into.
-struct SetFrame {
-  AssignmentFile file;
-  SetWatch* watch = nullptr;
-  char16_t* before = nullptr;
-  char16_t* after = nullptr;
-  RunLock lock;
-  bool locked = false;
-};
+}  // namespace
 
 int OpenSetFrame(CtlSession& session, SetFrame* frame) {
-  if (!LoadAssignments(session, &frame->file)) return kCtlExitBadInput;
   const int chosen = ChooseCtlPrinter(session);
   if (chosen != kCtlExitDone) return chosen;
   frame->watch = new (std::nothrow) SetWatch;
@@ -494,6 +499,11 @@ int OpenSetFrame(CtlSession& session, SetFrame* frame) {
   return kCtlExitDone;
 }
 
+namespace {
+
+
+}  // namespace
+
 void CloseSetFrame(SetFrame* frame) {
   if (frame->locked) ReleaseRunLock(&frame->lock);
   std::free(frame->after);
@@ -502,22 +512,42 @@ void CloseSetFrame(SetFrame* frame) {
   FreeAssignmentFile(&frame->file);
 }
 
+namespace {
+
+
 // Runs the file over the write overlay: every change lands in scratch
 // copies and memory, and nothing is logged; the machine stays as it was.
+}  // namespace
+
 int ApplyOverOverlay(CtlSession& session, SetFrame& frame, SetSummary* summary) {
   if (!plat::BeginWriteOverlay()) {
     PrintError(session, u"no scratch folder in the temporary folder (error %u): nothing was changed",
                plat::GetLastError());
     return kCtlExitDrift;
   }
+  summary->overlayOn = true;
   return ApplyAll(session, frame.file, frame.watch, frame.before, frame.after, summary);
 }
 
-// A line's key as it stands before the file is applied, kept for test.
-struct StartValue {
-  KeyRead read = KeyRead::kNoMemory;
-  char16_t* value = nullptr;
-};
+int ApplyQuietly(CtlSession& session, SetFrame& frame, bool overOverlay, SetSummary* summary) {
+  ConsoleOutput setAside;
+  if (!OpenConsoleOutput(&setAside)) {
+    PrintError(session, u"not enough memory");
+    return kCtlExitDrift;
+  }
+  std::swap(session.out, setAside);
+  const int exitCode =
+      overOverlay ? ApplyOverOverlay(session, frame, summary)
+                  : ApplyAll(session, frame.file, frame.watch, frame.before, frame.after, summary);
+  std::swap(session.out, setAside);
+  CloseConsoleOutput(&setAside);
+  return exitCode;
+}
+
+namespace {
+
+
+}  // namespace
 
 char16_t* CopyOfText(const char16_t* text) {
   const size_t length = TextLength(text, kCtlValueCapacity);
@@ -526,9 +556,17 @@ char16_t* CopyOfText(const char16_t* text) {
   return copy;
 }
 
+namespace {
+
+
+}  // namespace
+
 bool SameValue(const StartValue& start, KeyRead read, const char16_t* value) {
   return start.read == read && start.value != nullptr && TextEquals(start.value, value);
 }
+
+namespace {
+
 
 void PrintDrift(CtlSession& session, const Assignment& line, const StartValue& start,
                 KeyRead endRead, const char16_t* end, bool first) {
@@ -584,17 +622,9 @@ void ReadStartValues(CtlSession& session, SetFrame& frame, StartValue* starts) {
 // The set run over the overlay with its printing set aside, the drift
 // printed instead.
 int JudgeOverOverlay(CtlSession& session, SetFrame& frame, const StartValue* starts) {
-  ConsoleOutput setAside;
-  if (!OpenConsoleOutput(&setAside)) {
-    PrintError(session, u"not enough memory");
-    return kCtlExitDrift;
-  }
-  std::swap(session.out, setAside);
   SetSummary summary;
-  ApplyOverOverlay(session, frame, &summary);
-  std::swap(session.out, setAside);
-  CloseConsoleOutput(&setAside);
-  if (!plat::WriteOverlayActive()) return kCtlExitDrift;  // the overlay could not begin
+  ApplyQuietly(session, frame, true, &summary);
+  if (!summary.overlayOn) return kCtlExitDrift;
   if (session.options.json) {
     PrintAscii(session, "{\"printer\": ");
     PrintJsonString(session, session.printer);
@@ -619,7 +649,8 @@ int JudgeOverOverlay(CtlSession& session, SetFrame& frame, const StartValue* sta
 int RunSetCommand(CtlSession& session) {
   if (session.options.whatIf) session.logConfigFile[0] = 0;  // what-if logs nothing
   SetFrame frame;
-  int exitCode = OpenSetFrame(session, &frame);
+  int exitCode = LoadAssignments(session, &frame.file) ? OpenSetFrame(session, &frame)
+                                                       : kCtlExitBadInput;
   if (exitCode == kCtlExitDone) {
     SetSummary summary;
     if (session.options.whatIf) {
@@ -641,7 +672,8 @@ int RunSetCommand(CtlSession& session) {
 int RunTestCommand(CtlSession& session) {
   session.logConfigFile[0] = 0;  // a read: nothing logged
   SetFrame frame;
-  int exitCode = OpenSetFrame(session, &frame);
+  int exitCode = LoadAssignments(session, &frame.file) ? OpenSetFrame(session, &frame)
+                                                       : kCtlExitBadInput;
   StartValue* starts = nullptr;
   if (exitCode == kCtlExitDone) {
     starts = new (std::nothrow) StartValue[frame.file.assignmentCount];

@@ -1,7 +1,8 @@
-// libFuzzer target: the JSON form of a file of assignments on arbitrary
-// bytes. Checked on every input: a good object has assignments, each with a
-// non-empty key and a value, and no faults; a bad one names a fault; listed
-// faults name lines that exist.
+// libFuzzer target: the JSON form of a file of assignments, and the DSC
+// resource's instance, on arbitrary bytes. Checked on every input: a good
+// object has assignments, each with a non-empty key and a value, and no
+// faults; a bad one names a fault; listed faults name lines that exist; a
+// good instance's printer, when named, is terminated text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,5 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fail("bad object without a fault");
   }
   FreeAssignmentFile(&file);
+
+  const char16_t* printer = nullptr;
+  AssignmentFile instance;
+  if (ReadInstanceJson(data, size, &instance, &printer)) {
+    if (HasFaults(instance)) Fail("good instance with faults");
+    size_t length = 0;
+    while (printer != nullptr && printer[length] != 0) ++length;  // runs off on a bad pointer
+    for (uint32_t i = 0; i < instance.assignmentCount; ++i) {
+      const Assignment& line = instance.assignments[i];
+      if (line.key == nullptr || line.key[0] == 0 || line.value == nullptr) Fail("bad property");
+    }
+  } else if (!HasFaults(instance)) {
+    Fail("bad instance without a fault");
+  }
+  FreeAssignmentFile(&instance);
   return 0;
 }
