@@ -112,3 +112,69 @@ TEST(AssignmentJson, DeepNestingIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Instance {
+  bool good;
+  std::u16string printer;
+  bool printerNamed;
+  Pairs properties;
+  std::vector<bool> numbers;
+  std::vector<std::pair<uint32_t, AssignmentFault>> faults;
+};
+
+Instance ReadInstance(const std::string& bytes) {
+  AssignmentFile file;
+  const char16_t* printer = nullptr;
+  Instance read{};
+  read.good = ReadInstanceJson(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               &file, &printer);
+  read.printerNamed = printer != nullptr;
+  if (printer != nullptr) read.printer = printer;
+  for (uint32_t i = 0; i < file.assignmentCount; ++i) {
+    read.properties.emplace_back(file.assignments[i].key, file.assignments[i].value);
+    read.numbers.push_back(file.assignments[i].number);
+  }
+  for (uint32_t i = 0; i < file.faultCount; ++i) {
+    read.faults.emplace_back(file.faults[i].lineNumber, file.faults[i].fault);
+  }
+  FreeAssignmentFile(&file);
+  return read;
+}
+
+// The instance the DSC engine sends: the printer, the settings as the
+// object's own members (numbers told from strings), the engine's canonical
+// members skipped.
+TEST(InstanceJson, ReadsThePrinterAndItsProperties) {
+  const Instance read = ReadInstance(
+      R"({"printer":"Qx Fax","image.qfactor":90,"_inDesiredState":false,"email.ssl":"1",)"
+      R"("_metadata":{"a":[1,2]},"save.folder":"C:\\out"})");
+  EXPECT_TRUE(read.good);
+  EXPECT_EQ(read.printer, u"Qx Fax");
+  EXPECT_EQ(read.properties,
+            (Pairs{{u"image.qfactor", u"90"}, {u"email.ssl", u"1"}, {u"save.folder", u"C:\\out"}}));
+  EXPECT_EQ(read.numbers, (std::vector<bool>{true, false, false}));
+  const Instance only = ReadInstance(R"({"printer": "Qx Fax"})");
+  EXPECT_TRUE(only.good);
+  EXPECT_TRUE(only.properties.empty());
+  const Instance none = ReadInstance("{}");
+  EXPECT_TRUE(none.good);
+  EXPECT_FALSE(none.printerNamed);
+}
+
+TEST(InstanceJson, RefusesWhatIsNoInstance) {
+  for (const char* bad : {"", "[]", "nope", R"({"printer": 5})", R"({"printer": "Qx"} x)",
+                          R"({"printer": "Qx", "image.qfactor": [1]})", R"({"printer": "Qx",)"}) {
+    SCOPED_TRACE(bad);
+    const Instance read = ReadInstance(bad);
+    EXPECT_FALSE(read.good);
+    EXPECT_FALSE(read.faults.empty());
+  }
+  // A value that is neither string nor number is named as such, on its line.
+  const Instance wrong = ReadInstance("{\"printer\": \"Qx\",\n\"image.qfactor\": true}");
+  ASSERT_EQ(wrong.faults.size(), 1u);
+  EXPECT_EQ(wrong.faults[0], std::make_pair(2u, AssignmentFault::kNotText));
+}
+
+}  // namespace
