@@ -10,6 +10,8 @@
 #include "ctl/ctl_session.h"
 #include "ctl/key_reference.h"
 #include "platform/platform.h"
+#include "store/locations.h"
+#include "util/files.h"
 
 namespace {
 
@@ -124,6 +126,73 @@ void ListEveryKey(Listing& list, KeyReading& reading) {
   }
 }
 
+bool StartsWith(const char16_t* text, const char16_t* start) {
+  while (*start != 0 && *text == *start) {
+    ++text;
+    ++start;
+  }
+  return *start == 0;
+}
+
+bool EndsWith(const char16_t* text, const char16_t* end) {
+  const size_t length = TextLength(text, kTextCapacity);
+  const size_t endLength = TextLength(end, kTextCapacity);
+  return length >= endLength && TextEquals(text + length - endLength, end);
+}
+
+// The file a key's value lives in, as the key reference names it first
+// ("image.ini: image, qfactor", "sentineltemplate.txt (the whole file)");
+// false when it names none.
+bool StoredFileName(const KeyReference& reference, char16_t* name) {
+  const char16_t* stored = reference.stored;
+  size_t length = 0;
+  while (stored[length] != 0 && stored[length] != u':' && stored[length] != u' ' &&
+         length + 1 < kTextCapacity) {
+    name[length] = stored[length];
+    ++length;
+  }
+  name[length] = 0;
+  return EndsWith(name, u".ini") || EndsWith(name, u".txt");
+}
+
+// Where get took a key's value from: the printer's own file; for a file of
+// the settings record that the printer does not have yet, the install
+// folder's default copy a run would seed it from; else the built-in
+// default. Device modes and the description file are read where they live.
+const char16_t* ValueSource(const char16_t* printerName, const SettingKey& row) {
+  const KeyReference* reference = FindKeyReference(row.key);
+  if (reference == nullptr) return u"built-in default";
+  if (StartsWith(reference->stored, u"description file")) return u"description file";
+  TextBuffer fileName;
+  if (!StoredFileName(*reference, fileName)) return u"device mode";
+  TextBuffer folder;
+  TextBuffer path;
+  GetPrinterFolder(printerName, fileName, folder);
+  JoinPrinterFile(folder, fileName, path);
+  if (path[0] != 0 && FileExists(path)) return u"printer file";
+  TextBuffer copy;
+  if (row.recordOnly && GetDefaultCopyPath(path, copy) && FileExists(copy)) {
+    return u"install default";
+  }
+  return u"built-in default";
+}
+
+// get --json: each key's source beside its value.
+void PrintSources(CtlSession& session) {
+  size_t rowCount = 0;
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  PrintAscii(session, ", \"sources\": {");
+  for (uint32_t i = 0; i < session.options.operandCount; ++i) {
+    int32_t instance = -1;
+    const int32_t row = FindSettingRow(session.options.operands[i], &instance);
+    PrintAscii(session, i == 0 ? "" : ", ");
+    PrintJsonString(session, session.options.operands[i]);
+    PrintAscii(session, ": ");
+    PrintJsonString(session, ValueSource(session.printer, rows[row]));
+  }
+  PrintAscii(session, "}");
+}
+
 void OpenSettings(Listing& list, bool header) {
   CtlSession& session = list.session;
   if (!session.options.json) {
@@ -139,8 +208,11 @@ void OpenSettings(Listing& list, bool header) {
   list.first = true;
 }
 
-void CloseSettings(Listing& list) {
-  if (list.session.options.json) PrintAscii(list.session, "}}\n");
+void CloseSettings(Listing& list, bool sources) {
+  if (!list.session.options.json) return;
+  PrintAscii(list.session, "}");
+  if (sources) PrintSources(list.session);
+  PrintAscii(list.session, "}\n");
 }
 
 // Every key the command line names must be one, and a value, before any is read.
@@ -163,6 +235,8 @@ bool KeysAreValues(CtlSession& session) {
   return good;
 }
 
+void ListNamedKeys(Listing& list, KeyReading& reading);
+
 int ReadWith(CtlSession& session, void (*list)(Listing&, KeyReading&), bool header) {
   auto* value = static_cast<char16_t*>(std::malloc(kCtlValueCapacity * sizeof(char16_t)));
   if (value == nullptr) {
@@ -175,7 +249,7 @@ int ReadWith(CtlSession& session, void (*list)(Listing&, KeyReading&), bool head
   KeyReading reading{.printerName = session.printer};
   OpenSettings(listing, header);
   list(listing, reading);
-  CloseSettings(listing);
+  CloseSettings(listing, list == ListNamedKeys);
   ReleaseKeyReading(&reading);
   ReleaseRunLock(&lock);
   std::free(value);

@@ -365,6 +365,35 @@ def test_get_after_set(build, scratch, checks):
                      "get %s after set: %s, set said %r" % (key, got.strip(), stored))
 
 
+def test_get_sources(build, scratch, checks):
+    """get --json says where each value came from: the printer's file, the
+    install folder's default copy a run would seed it from, the built-in
+    default, a device mode or the description file."""
+    m = Machine(build, os.path.join(scratch, "sources"))
+    default = m.emu("path", "C:\\Program Files\\" + cases.PRODUCT + "\\default\\save.ini").strip()
+    os.makedirs(os.path.dirname(default))
+    with open(default, "w", newline="\r\n") as f:
+        f.write("[save]\nfilexistact=2\n")
+    m.cfg(QX, "image.qfactor=50")
+    os.remove(os.path.join(os.path.dirname(m.emu("path", printer_file_path(m, "image.ini")).strip()),
+                           "save.ini"))
+    keys = ["image.qfactor", "save.filexistact", "email.port", "printer.9.dmOrientation",
+            "gpd.color"]
+    code, out, err = m.ctl("get", "--printer", QX, "--json", *keys)
+    got = json.loads(out) if code == 0 else {}
+    checks.check(got.get("sources") == {
+        "image.qfactor": "printer file", "save.filexistact": "install default",
+        "email.port": "built-in default", "printer.9.dmOrientation": "device mode",
+        "gpd.color": "description file"}, "get --json sources: %s %s" % (out, err))
+    checks.check(got.get("settings", {}).get("save.filexistact") == "2",
+                 "the install default's value: %s" % out)
+
+
+def printer_file_path(m, name):
+    return "C:\\users\\%s\\AppData\\Roaming\\%s\\Qx Fax\\%s" % (cases_user(m.root), cases.PRODUCT,
+                                                                    name)
+
+
 def test_reads_write_nothing(build, scratch, checks):
     m = Machine(build, os.path.join(scratch, "reads"))
     for configured in (False, True):
@@ -522,6 +551,7 @@ def main():
         test_reads_write_nothing(build, scratch, checks)
         test_held_file(build, scratch, checks)
         test_get_after_set(build, scratch, checks)
+        test_get_sources(build, scratch, checks)
         test_copy_example(build, scratch, checks)
         test_json_round_trip(build, scratch, checks)
         test_set_equals_runs(build, scratch, args.files, args.seed, checks)
