@@ -11,16 +11,13 @@
 
 #include "printer/printer_check.h"
 #include "printer/printer_readback.h"
+#include "printer/spooler_fetch.h"
 #include "store/key_context.h"
 #include "util/numbers.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
 namespace {
-
-// Bytes beyond the size the spooler asks for: allocated, and offered.
-constexpr uint32_t kDefaultsExtraAllocated = 1208;
-constexpr uint32_t kDefaultsExtraOffered = 1200;
 
 constexpr int32_t kPortrait = 1;
 constexpr int32_t kLandscape = 2;
@@ -171,6 +168,20 @@ const char16_t* AfterFirstNumber(const char16_t* text) {
 
 }  // namespace
 
+namespace {
+
+struct PrinterLevel {
+  plat::Handle handle;
+  uint32_t level;
+};
+
+bool GetPrinterLevel(const void* context, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+  const auto* printer = static_cast<const PrinterLevel*>(context);
+  return plat::GetPrinterW(printer->handle, printer->level, buffer, size, needed);
+}
+
+}  // namespace
+
 plat::DevModeW* DeviceModeOf(uint8_t* buffer) {
   return reinterpret_cast<plat::PrinterInfo8W*>(buffer)->pDevMode;
 }
@@ -181,24 +192,24 @@ void FreeDeviceDefaults(uint8_t* buffer) { std::free(buffer); }
 DefaultsFetch FetchDeviceDefaults(const char16_t* printerName, uint32_t level, uint8_t** buffer) {
   *buffer = nullptr;
   if (!IsDefaultsLevel(level) || printerName == nullptr) return DefaultsFetch::kFailed;
-  plat::Handle printer = OpenForDefaults(printerName, level);
-  if (printer == nullptr) return DefaultsFetch::kFailed;
-  uint32_t needed = 0;
-  plat::GetPrinterW(printer, level, nullptr, 0, &needed);
-  uint8_t* block = AllocateSpoolerBuffer(needed, kDefaultsExtraAllocated);
-  DefaultsFetch result = DefaultsFetch::kNoMemory;
-  if (block != nullptr) {
-    if (!plat::GetPrinterW(printer, level, block, needed + kDefaultsExtraOffered, &needed)) {
-      result = DefaultsFetch::kFailed;
-    } else if (DeviceModeOf(block) == nullptr) {
-      result = DefaultsFetch::kNone;
-    } else {
-      result = DefaultsFetch::kHeld;
-      *buffer = block;
-    }
-    if (result != DefaultsFetch::kHeld) FreeDeviceDefaults(block);
+  PrinterLevel printer{OpenForDefaults(printerName, level), level};
+  if (printer.handle == nullptr) return DefaultsFetch::kFailed;
+  uint8_t* block = nullptr;
+  DefaultsFetch result = DefaultsFetch::kNone;
+  switch (FetchFromSpooler(GetPrinterLevel, &printer, kDeviceModeRoom, &block)) {
+    case SpoolerFetch::kEmpty: result = DefaultsFetch::kNone; break;
+    case SpoolerFetch::kNoMemory: result = DefaultsFetch::kNoMemory; break;
+    case SpoolerFetch::kFailed: result = DefaultsFetch::kFailed; break;
+    case SpoolerFetch::kFetched:
+      result = DeviceModeOf(block) == nullptr ? DefaultsFetch::kNone : DefaultsFetch::kHeld;
+      break;
   }
-  plat::ClosePrinter(printer);
+  if (result == DefaultsFetch::kHeld) {
+    *buffer = block;
+  } else {
+    FreeDeviceDefaults(block);
+  }
+  plat::ClosePrinter(printer.handle);
   return result;
 }
 

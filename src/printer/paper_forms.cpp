@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "printer/spooler_fetch.h"
 #include "util/run_report.h"
 #include "util/text.h"
 
@@ -33,16 +34,26 @@ int32_t FindFormSize(const char16_t* formName) {
   return -1;
 }
 
+struct FormCall {
+  plat::Handle printer;
+  uint32_t* returned;
+};
+
+bool EnumerateForms(const void* context, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+  const auto* call = static_cast<const FormCall*>(context);
+  *call->returned = 0;
+  return plat::EnumFormsW(call->printer, buffer, size, needed, call->returned);
+}
+
 // The spooler's forms at level 1, fetched with the size protocol; nullptr
-// when they cannot be had. The caller frees the buffer.
+// when they cannot be had (or there are none). The caller frees the buffer.
 uint8_t* FetchForms(plat::Handle printer, uint32_t* returned) {
-  uint32_t needed = 0;
-  *returned = 0;
-  if (plat::EnumFormsW(printer, nullptr, 0, &needed, returned) || needed == 0) return nullptr;
-  auto* buffer = static_cast<uint8_t*>(std::calloc(needed, 1));
-  if (buffer == nullptr) return nullptr;
-  if (!plat::EnumFormsW(printer, buffer, needed, &needed, returned) ||
-      *returned > needed / sizeof(plat::FormInfo1W)) {
+  const FormCall call{printer, returned};
+  uint8_t* buffer = nullptr;
+  uint32_t offered = 0;
+  if (FetchFromSpooler(EnumerateForms, &call, kFormListRoom, &buffer, &offered) !=
+          SpoolerFetch::kFetched ||
+      *returned > offered / sizeof(plat::FormInfo1W)) {
     std::free(buffer);
     *returned = 0;
     return nullptr;

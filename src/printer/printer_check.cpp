@@ -7,17 +7,13 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "printer/spooler_fetch.h"
 #include "util/log.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr const char16_t* kProductDriverMarker = u"qxfax";
-// Spare bytes: allocated beyond the size the spooler asked for, and offered.
-constexpr uint32_t kDriverExtraAllocated = 1200;
-constexpr uint32_t kDriverExtraOffered = 1024;
-constexpr uint32_t kPrintersExtraAllocated = 1208;
-constexpr uint32_t kPrintersExtraOffered = 1200;
 // Between two questions to a spooler that does not answer.
 constexpr uint32_t kSpoolerRetryMilliseconds = 250;
 
@@ -46,16 +42,19 @@ const char16_t* LastComponent(const char16_t* path) {
 
 // Reads the driver record of an open printer; the verdict and the path come
 // from its data file.
+bool GetDriverRecord(const void* printer, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+  return plat::GetPrinterDriverW(*static_cast<const plat::Handle*>(printer), 3, buffer, size,
+                                 needed);
+}
+
 SpoolerAnswer CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
   SpoolerAnswer answer;
-  uint32_t needed = 0;
-  plat::GetPrinterDriverW(printer, 3, nullptr, 0, &needed);
-  uint8_t* buffer = AllocateSpoolerBuffer(needed, kDriverExtraAllocated);
-  if (buffer == nullptr) return answer;
-  if (!plat::GetPrinterDriverW(printer, 3, buffer, needed + kDriverExtraOffered, &needed)) {
+  uint8_t* buffer = nullptr;
+  const SpoolerFetch fetch = FetchFromSpooler(GetDriverRecord, &printer, kDriverRecordRoom, &buffer);
+  if (fetch == SpoolerFetch::kFailed) {
     answer.failedCall = u"GetPrinterDriverW";
     answer.error = plat::GetLastError();
-  } else {
+  } else if (fetch == SpoolerFetch::kFetched) {
     const auto* info = reinterpret_cast<const plat::DriverInfo3W*>(buffer);
     if (info->pDataFile != nullptr) {
       if (FindNoCase(LastComponent(info->pDataFile), kProductDriverMarker) != nullptr) {
@@ -128,25 +127,31 @@ bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
          ProductCheck::kProduct;
 }
 
-// Zero-filled, so a record the spooler leaves short reads as empty.
-uint8_t* AllocateSpoolerBuffer(uint32_t needed, uint32_t extra) {
-  if (needed > UINT32_MAX - extra) return nullptr;
-  return static_cast<uint8_t*>(std::calloc(size_t{needed} + extra, 1));
+namespace {
+
+// The printer list's call; the count of the last call into *returned.
+bool EnumeratePrinters(const void* returned, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+  constexpr uint32_t kFlags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
+  auto* count = static_cast<uint32_t*>(const_cast<void*>(returned));
+  *count = 0;
+  return plat::EnumPrintersW(kFlags, 2, buffer, size, needed, count);
 }
+
+}  // namespace
 
 // A count that could not fit in the bytes offered is not believed.
 ListingResult ListPrinters(PrinterListing* listing) {
-  constexpr uint32_t kFlags = plat::kPrinterEnumLocal | plat::kPrinterEnumConnections;
   *listing = PrinterListing{};
-  uint32_t needed = 0;
   uint32_t returned = 0;
-  plat::EnumPrintersW(kFlags, 2, nullptr, 0, &needed, &returned);
-  uint8_t* buffer = AllocateSpoolerBuffer(needed, kPrintersExtraAllocated);
-  if (buffer == nullptr) return ListingResult::kNoMemory;
-  const uint32_t offered = needed + kPrintersExtraOffered;
-  returned = 0;
-  if (!plat::EnumPrintersW(kFlags, 2, buffer, offered, &needed, &returned) ||
-      returned > offered / sizeof(plat::PrinterInfo2W)) {
+  uint32_t offered = 0;
+  uint8_t* buffer = nullptr;
+  switch (FetchFromSpooler(EnumeratePrinters, &returned, kPrinterListRoom, &buffer, &offered)) {
+    case SpoolerFetch::kEmpty: return ListingResult::kListed;
+    case SpoolerFetch::kNoMemory: return ListingResult::kNoMemory;
+    case SpoolerFetch::kFailed: return ListingResult::kFailed;
+    case SpoolerFetch::kFetched: break;
+  }
+  if (returned > offered / sizeof(plat::PrinterInfo2W)) {
     std::free(buffer);
     return ListingResult::kFailed;
   }

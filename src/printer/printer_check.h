@@ -22,19 +22,15 @@ bool IsProductPrinter(const char16_t* printerName, char16_t* dataFilePath,
 // True when a local or connected printer has this name (lstrcmpiW).
 bool IsPrinterListed(const char16_t* printerName);
 
-// Zero-filled block of needed + extra bytes for a spooler answer; nullptr
-// when that does not fit in 32 bits or cannot be had. Released with free().
-uint8_t* AllocateSpoolerBuffer(uint32_t needed, uint32_t extra);
-
 // The local and connected printers at level 2, as the spooler lists them.
 struct PrinterListing {
   uint8_t* buffer = nullptr;  // the records and their strings
   uint32_t count = 0;
 };
 enum class ListingResult : uint8_t { kListed, kNoMemory, kFailed };
-// Asks for the size, then lists into a buffer 1,200 bytes larger (so a
-// printer added in between still fits). kNoMemory and kFailed leave an
-// empty listing.
+// Asks for the size, then lists into a buffer with room to spare (so a
+// printer added in between still fits; spooler_fetch.h). kNoMemory and
+// kFailed leave an empty listing.
 ListingResult ListPrinters(PrinterListing* listing);
 // Whether a listed printer has this name (lstrcmpiW, the whole name).
 bool ListingHoldsName(const PrinterListing& listing, const char16_t* printerName);
