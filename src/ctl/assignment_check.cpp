@@ -39,7 +39,7 @@ bool CheckAssignmentKeys(AssignmentFile* file) {
       slot = true;
     }
     if (fault != AssignmentFault::kNone) {
-      AddLineFault(file, line.lineNumber, fault);
+      AddLineFault(file, line.lineNumber, fault, line.key);
       good = false;
     }
   }

@@ -217,9 +217,10 @@ void FreeAssignmentFile(AssignmentFile* file) {
   file->assignmentCount = 0;
 }
 
-void AddLineFault(AssignmentFile* file, uint32_t lineNumber, AssignmentFault fault) {
+void AddLineFault(AssignmentFile* file, uint32_t lineNumber, AssignmentFault fault,
+                  const char16_t* key) {
   if (file->faultCount < kMaxReportedLineFaults) {
-    file->faults[file->faultCount++] = {lineNumber, fault};
+    file->faults[file->faultCount++] = {lineNumber, fault, key};
   } else {
     ++file->faultsUnlisted;
   }

@@ -45,6 +45,7 @@ struct Assignment {
 struct LineFault {
   uint32_t lineNumber;
   AssignmentFault fault;
+  const char16_t* key;  // the key the fault is about, when known (points into the file's text)
 };
 
 // The file taken apart; the texts point into one buffer it owns.
@@ -68,7 +69,8 @@ void FreeAssignmentFile(AssignmentFile* file);
 // valid text becomes an unpaired low surrogate. nullptr without memory.
 char16_t* DecodeAssignmentText(const unsigned char* bytes, size_t size, size_t* units);
 // Records a fault of one line (listed while there is room, else counted).
-void AddLineFault(AssignmentFile* file, uint32_t lineNumber, AssignmentFault fault);
+void AddLineFault(AssignmentFile* file, uint32_t lineNumber, AssignmentFault fault,
+                  const char16_t* key = nullptr);
 bool HasFaults(const AssignmentFile& file);
 // A short English text for a fault, as error messages print it.
 const char* AssignmentFaultText(AssignmentFault fault);

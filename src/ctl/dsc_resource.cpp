@@ -117,7 +117,7 @@ bool CheckProperties(AssignmentFile* file) {
       fault = AssignmentFault::kWrongType;
     }
     if (fault != AssignmentFault::kNone) {
-      AddLineFault(file, line.lineNumber, fault);
+      AddLineFault(file, line.lineNumber, fault, line.key);
       good = false;
     }
   }
@@ -150,7 +150,7 @@ bool ReadInstance(CtlSession& session, AssignmentFile* file, const char16_t** pr
   }
   if (*empty) return false;
   if (good) good = CheckAssignmentKeys(file) && CheckProperties(file);
-  if (!good) PrintFaults(session, u"the instance", *file);
+  if (!good) PrintFaults(session, u"the instance", *file, false);
   return good;
 }
 

@@ -75,7 +75,8 @@ bool ReadAssignmentBytes(CtlSession& session, const char16_t* name, char** bytes
 
 }  // namespace
 
-void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile& file) {
+void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile& file,
+                 bool closingLine) {
   if (file.fileFault != AssignmentFault::kNone) {
     TextBuffer why;
     CopyAscii(why, kTextCapacity, AssignmentFaultText(file.fileFault));
@@ -84,12 +85,17 @@ void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile
   for (uint32_t i = 0; i < file.faultCount; ++i) {
     TextBuffer why;
     CopyAscii(why, kTextCapacity, AssignmentFaultText(file.faults[i].fault));
-    PrintError(session, u"%s, line %u: %s", name, file.faults[i].lineNumber, why);
+    const char16_t* key = file.faults[i].key;
+    if (key != nullptr) {
+      PrintError(session, u"%s, line %u, %s: %s", name, file.faults[i].lineNumber, key, why);
+    } else {
+      PrintError(session, u"%s, line %u: %s", name, file.faults[i].lineNumber, why);
+    }
   }
   if (file.faultsUnlisted != 0) {
     PrintError(session, u"%s: %u more faulty lines", name, file.faultsUnlisted);
   }
-  PrintError(session, u"nothing was changed");
+  if (closingLine) PrintError(session, u"nothing was changed");
 }
 
 namespace {

@@ -50,8 +50,10 @@ struct StartValue {
 // Standard input read to its end, at most one byte more than a file may
 // hold; the bytes from std::malloc.
 bool ReadStandardInput(char** bytes, size_t* size);
-// Prints each fault of a file that cannot be applied, naming it by name.
-void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile& file);
+// Prints each fault of a file that cannot be applied, naming it by name,
+// then (closingLine) that nothing was changed.
+void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile& file,
+                 bool closingLine = true);
 // The row of the line's key (checked to be one: nullptr when it is not).
 LineKey KeyOf(const Assignment& line);
 // The line's key read through a reading that keeps what it loaded, so that

@@ -17,12 +17,14 @@ fail() {
 case $kind in
   windows)
     generator=ZIP
-    expected=(README.md ovrixcfg.exe ovrixctl.exe ovrixctl.md setting-keys.md)
+    expected=(README.md ovrixcfg.exe ovrixctl.exe ovrixctl.dsc.resource.json ovrixctl.md dsc.md
+              setting-keys.md)
     ;;
   linux)
     generator=TGZ
-    expected=(bin/ovrixcfg bin/ovrixctl bin/ovrixemu share/doc/ovrixcfg/README.md
-              share/doc/ovrixcfg/setting-keys.md share/doc/ovrixcfg/ovrixctl.md)
+    expected=(bin/ovrixcfg bin/ovrixctl bin/ovrixctl.dsc.resource.json bin/ovrixemu
+              share/doc/ovrixcfg/README.md share/doc/ovrixcfg/setting-keys.md
+              share/doc/ovrixcfg/ovrixctl.md share/doc/ovrixcfg/dsc.md)
     ;;
   *) echo "unknown kind $kind" >&2; exit 2 ;;
 esac
