@@ -13,7 +13,7 @@
   second names and the action copy.ini.
 - A table of sample instances, valid and invalid.
 - A number and its string of digits are held to the same limits.
-- The worked configuration document examples/dsc/printer.dsc.config.yaml
+- The worked configuration document examples/dsc/printer.dsc.yaml
   validates against the configuration document schema, and its instances
   against the instance schema.
 
@@ -40,7 +40,7 @@ MANIFEST = os.path.join(ROOT, "dsc", "ovrixctl.dsc.resource.json")
 GENERATOR = os.path.join(ROOT, "tools", "dsc_manifest.py")
 KEY_DOC = os.path.join(ROOT, "docs", "setting-keys.md")
 KEY_TABLE = os.path.join(ROOT, "src", "cfg", "setting_keys.cpp")
-EXAMPLE = os.path.join(ROOT, "examples", "dsc", "printer.dsc.config.yaml")
+EXAMPLE = os.path.join(ROOT, "examples", "dsc", "printer.dsc.yaml")
 RESOURCE_TYPE = "Ovrix.Printer/Settings"
 
 

@@ -16,7 +16,7 @@ document, what `dsc config get`, `dsc config test` and `dsc config set
 [--what-if]` do for each instance.
 
 Scenario, on a fresh machine with the test printers:
-- the worked document examples/dsc/printer.dsc.config.yaml: get, test (not
+- the worked document examples/dsc/printer.dsc.yaml: get, test (not
   in the desired state), what-if (writes nothing: every file hashed before
   and after, device modes and forms too), set (prints what what-if
   predicted), test again (in the desired state), set again (changes and
@@ -57,7 +57,7 @@ import run_e2e  # noqa: E402  (Wine's noise on standard error)
 
 QX = ctl_e2e.QX
 PLAIN = ctl_e2e.PLAIN
-DOCUMENT = os.path.join(ROOT, "examples", "dsc", "printer.dsc.config.yaml")
+DOCUMENT = os.path.join(ROOT, "examples", "dsc", "printer.dsc.yaml")
 
 
 class LinuxMachine:
@@ -371,6 +371,27 @@ def scenario_password(engine, machine, checks):
     unchanged(machine, before, checks, "set of the same password")
 
 
+def scenario_round_trip(engine, backend, build, folder, checks):
+    """export of a configured printer is a document: set on a fresh printer
+    (another machine) brings it to that state, test says so, and a second
+    set changes nothing."""
+    exported = engine.export({"printer": QX})
+    if not exported:
+        return
+    machine = backend(build, folder)
+    target = Engine(engine.manifest, machine, checks)
+    done = target.with_diff("set", exported[0])
+    checks.check(done and done[1], "set of an export on a fresh printer changed nothing")
+    tested = target.with_diff("test", exported[0])
+    checks.check(tested and tested[0]["_inDesiredState"] is True and tested[1] == [],
+                 "the fresh printer is not in the exported state: %s" % (tested and tested[1],))
+    before = machine.state()
+    again = target.with_diff("set", exported[0])
+    checks.check(again and again[1] == [], "the second set of the export changed %s"
+                 % (again and again[1],))
+    unchanged(machine, before, checks, "the second set of the export")
+
+
 # (what, standard input, exit code); each refused by every operation.
 BAD_INSTANCES = [
     ("text that is not JSON", '{"printer": "Qx Fax", "image.qfactor": 9', 2),
@@ -448,6 +469,7 @@ def main():
         scenario_every_key(engine, checks)
         scenario_password(engine, machine, checks)
         scenario_bad_instances(engine, machine, checks)
+        scenario_round_trip(engine, backend, build, os.path.join(scratch, "fresh"), checks)
         machine = backend(build, os.path.join(scratch, "limits"))
         scenario_limits(Engine(manifest, machine, checks), machine, checks)
     finally:
