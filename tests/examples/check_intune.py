@@ -27,8 +27,8 @@ PIPE = re.compile(r"\$settings \| & \$ovrixctl (test|set) --printer '([^']+)' -"
 
 
 def script_parts(name):
-    with open(os.path.join(EXAMPLES, name), encoding="ascii") as f:
-        text = f.read()
+    with open(os.path.join(EXAMPLES, name), encoding="ascii", newline="") as f:
+        text = f.read().replace("\r\n", "\n")  # checked out with CR LF
     settings = HERE_STRING.search(text)
     pipe = PIPE.search(text)
     if not settings or not pipe:
