@@ -50,10 +50,12 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import key_reference  # noqa: E402  (the key tables as the build reads them)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_KEY_TABLE = os.path.join(os.path.dirname(HERE), "src", "cfg", "setting_keys.cpp")
 
-ROW = re.compile(r"^\| `([^`]+)` \|([^|]*)\|(.*)\|([^|]*)\|\s*$")
 KEY_TABLE_ROW = re.compile(r'\{u"([^"]+)", u"([^"]*)"')
 
 RESOURCE_TYPE = "Ovrix.Printer/Settings"
@@ -77,19 +79,10 @@ EXIT_CODES = {
 
 
 def rows(text):
-    """(key, kind, meaning, stored) for each row of the key tables."""
-    in_keys = False
-    for line in text.splitlines():
-        if line.startswith("| Key | Value | Meaning |"):
-            in_keys = True
-            continue
-        if not line.startswith("|"):
-            in_keys = False
-            continue
-        match = ROW.match(line) if in_keys else None
-        if match:
-            key, kind, meaning, stored = (cell.strip() for cell in match.groups())
-            yield key, kind, meaning, stored
+    """(key, kind, meaning, stored) for each row of the key tables, as the
+    key reference reads them, blanks trimmed."""
+    for row in key_reference.rows(text):
+        yield tuple(cell.strip() for cell in row)
 
 
 def second_names(table_source):

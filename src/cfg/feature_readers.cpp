@@ -182,7 +182,8 @@ KeyRead ReadEmailPassword(KeyReading& reading, int32_t, char16_t* value, size_t 
   // The stored form, so that two passwords are told apart without either
   // being shown; empty when none is set.
   TextBuffer stored;
-  if (!ScramblePassword(record->password, stored)) CopyBounded(stored, kTextCapacity, u"(too long)");
+  if (!ScramblePassword(record->password, stored))
+    CopyBounded(stored, kTextCapacity, u"(too long)");
   CopyBounded(value, capacity, stored);
   return KeyRead::kSecret;
 }

@@ -292,3 +292,11 @@ const SettingKey* SettingKeyTable(size_t* rowCount) {
   *rowCount = std::size(kSettingKeys);
   return kSettingKeys;
 }
+
+void SettingKeyName(const SettingKey& row, int32_t instance, char16_t* name) {
+  if (instance < 0) {
+    CopyBounded(name, kTextCapacity, row.key);
+  } else {
+    FormatBounded(name, kTextCapacity, row.key, instance + 1);
+  }
+}

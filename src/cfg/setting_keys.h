@@ -47,6 +47,9 @@ bool IsNumberedKey(const char16_t* rowKey);
 // Instance 0..9 when key equals rowKey with "%d" replaced by 1..10 (no
 // leading zeros, lstrcmpiW); -1 when rowKey is not numbered or nothing fits.
 int32_t MatchNumberedKey(const char16_t* rowKey, const char16_t* key);
+// The row's key as a file names it (its first name): a numbered row's with
+// its number (instance 0..9 gives 1..10), into name (kTextCapacity).
+void SettingKeyName(const SettingKey& row, int32_t instance, char16_t* name);
 // The index of the first row whose key or second name matches key (without
 // regard to case), with the instance as MatchNumberedKey gives it (-1 for a
 // row without a number); -1 when no row matches. Runs nothing.

@@ -23,8 +23,8 @@ enum class AssignmentFault : uint8_t {
   kFileTooLarge,     // more than kMaxAssignmentFileBytes
   kNoAssignment,     // empty, or only comments and blank lines
   kOutOfMemory,
-  kNotJson,  // --json input: not a JSON object with a "settings" object
-  kNotText,  // --json input: a setting's value is not a string or number
+  kNotJson,      // --json input: not a JSON object with a "settings" object
+  kNotText,      // --json input: a setting's value is not a string or number
   kNotInstance,  // DSC input: not a JSON object of the printer and its settings
   kWrongType,    // DSC input: a value of another type than the key takes
   kAction,       // DSC input: a key that is an action, not a value (copy.ini)

@@ -90,15 +90,6 @@ bool FitsType(const Assignment& line, ValueType type) {
   return false;
 }
 
-// The property name of a key: its first name, numbered keys with their number.
-void PropertyName(const SettingKey& row, int32_t instance, char16_t* name) {
-  if (instance < 0) {
-    CopyBounded(name, kTextCapacity, row.key);
-  } else {
-    FormatBounded(name, kTextCapacity, row.key, instance + 1);
-  }
-}
-
 // What the instance schema refuses beyond the file's own checks: a second
 // name, an action, a value of another type.
 bool CheckProperties(AssignmentFile* file) {
@@ -107,7 +98,7 @@ bool CheckProperties(AssignmentFile* file) {
     const Assignment& line = file->assignments[i];
     const LineKey key = KeyOf(line);
     TextBuffer name;
-    PropertyName(*key.row, key.instance, name);
+    SettingKeyName(*key.row, key.instance, name);
     AssignmentFault fault = AssignmentFault::kNone;
     if (key.row->reader == ReadNoValue) {
       fault = AssignmentFault::kAction;
@@ -175,7 +166,7 @@ void PrintProperty(CtlSession& session, const char16_t* name, ValueType type,
 // not be read (named on standard error).
 bool PrintState(CtlSession& session, const LineKey& key, KeyRead read, const char16_t* value) {
   TextBuffer name;
-  PropertyName(*key.row, key.instance, name);
+  SettingKeyName(*key.row, key.instance, name);
   switch (read) {
     case KeyRead::kValue: PrintProperty(session, name, TypeOf(*key.row), value); return true;
     case KeyRead::kSecret:
@@ -293,9 +284,9 @@ int ApplyInstance(CtlSession& session, SetFrame& frame, DscOperation operation) 
   } else if (operation == DscOperation::kTest) {
     const bool inState = summary.changedCount == 0 && summary.failureCount == 0 &&
                          !AnyDiffers(frame.file, before, after);
-    const int printed = PrintStateAndDiff(session, frame.file, before, before, after,
-                                          inState ? ",\"_inDesiredState\":true"
-                                                  : ",\"_inDesiredState\":false");
+    const int printed =
+        PrintStateAndDiff(session, frame.file, before, before, after,
+                          inState ? ",\"_inDesiredState\":true" : ",\"_inDesiredState\":false");
     exitCode = printed;  // a printer out of state is a test that ran
   } else {
     const int printed = PrintStateAndDiff(session, frame.file, after, before, after, nullptr);
@@ -414,8 +405,9 @@ int RunDscCommand(CtlSession& session) {
     if (empty && exitCode != kCtlExitDone) PrintError(session, u"no instance on standard input");
   }
   if (exitCode == kCtlExitDone) {
-    exitCode = operation == DscOperation::kExport ? RunExport(session, printer)
-                                                  : RunOnPrinter(session, frame, operation, printer);
+    exitCode = operation == DscOperation::kExport
+                   ? RunExport(session, printer)
+                   : RunOnPrinter(session, frame, operation, printer);
   }
   CloseSetFrame(&frame);
   return exitCode;

@@ -36,15 +36,6 @@ bool HoldsLineBreak(const char16_t* text) {
   return false;
 }
 
-// The key's name as a file names it: a numbered row with its number.
-void KeyName(const SettingKey& row, int32_t instance, char16_t* name) {
-  if (instance < 0) {
-    CopyBounded(name, kTextCapacity, row.key);
-  } else {
-    FormatBounded(name, kTextCapacity, row.key, instance + 1);
-  }
-}
-
 // Keys' values printed as lines of a file or as JSON members; comment lines
 // say why a key is left out, and a value that could not be read is noted.
 struct Listing {
@@ -78,7 +69,7 @@ void ListValue(Listing& list, KeyReading& reading, const SettingKey& row, int32_
   if (asked != nullptr) {
     CopyBounded(name, kTextCapacity, asked);
   } else {
-    KeyName(row, instance, name);
+    SettingKeyName(row, instance, name);
   }
   const KeyRead read = row.reader != nullptr
                            ? row.reader(reading, instance, list.value, kCtlValueCapacity)

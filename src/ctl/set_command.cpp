@@ -43,7 +43,6 @@ bool ReadStandardInput(char** bytes, size_t* size) {
 
 namespace {
 
-
 // The file's bytes; an empty file is read as no bytes (and then refused as
 // holding no assignment).
 bool ReadAssignmentBytes(CtlSession& session, const char16_t* name, char** bytes, size_t* size) {
@@ -100,7 +99,6 @@ void PrintFaults(CtlSession& session, const char16_t* name, const AssignmentFile
 
 namespace {
 
-
 // Reads and checks the whole file; false (the faults printed) when any
 // line is bad.
 bool LoadAssignments(CtlSession& session, AssignmentFile* file) {
@@ -144,7 +142,6 @@ struct SetWatch {
 
 namespace {
 
-
 void AddUnique(TextBuffer* items, size_t* count, size_t capacity, const char16_t* item) {
   for (size_t i = 0; i < *count; ++i) {
     if (TextEquals(items[i], item)) return;
@@ -187,7 +184,6 @@ LineKey KeyOf(const Assignment& line) {
 
 namespace {
 
-
 // The line's key read through a reading that keeps what it loaded, so that
 // many keys read in a row load the printer's files once.
 }  // namespace
@@ -199,7 +195,6 @@ KeyRead ReadThrough(KeyReading& reading, const LineKey& key, char16_t* value, si
 }
 
 namespace {
-
 
 // The line's key read back: from the printer's files, or from the settings
 // record a batch of keys holds in memory (when given).
@@ -469,7 +464,7 @@ int ApplyAll(CtlSession& session, const AssignmentFile& file, SetWatch* watch, c
   CloseBatch(&batch);
   summary->changedCount = ChangedAtTheEnd(*watch, summary->changed, kReportedItems);
   summary->failureCount = watch->failureCount;
-  summary->outcome = watch->failureCount != 0   ? RunOutcome::kFailed
+  summary->outcome = watch->failureCount != 0     ? RunOutcome::kFailed
                      : summary->changedCount != 0 ? RunOutcome::kChanged
                                                   : RunOutcome::kUnchanged;
   if (session.options.json) {
@@ -505,10 +500,7 @@ int OpenSetFrame(CtlSession& session, SetFrame* frame) {
   return kCtlExitDone;
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void CloseSetFrame(SetFrame* frame) {
   if (frame->locked) ReleaseRunLock(&frame->lock);
@@ -520,14 +512,14 @@ void CloseSetFrame(SetFrame* frame) {
 
 namespace {
 
-
 // Runs the file over the write overlay: every change lands in scratch
 // copies and memory, and nothing is logged; the machine stays as it was.
 }  // namespace
 
 int ApplyOverOverlay(CtlSession& session, SetFrame& frame, SetSummary* summary) {
   if (!plat::BeginWriteOverlay()) {
-    PrintError(session, u"no scratch folder in the temporary folder (error %u): nothing was changed",
+    PrintError(session,
+               u"no scratch folder in the temporary folder (error %u): nothing was changed",
                plat::GetLastError());
     return kCtlExitDrift;
   }
@@ -550,10 +542,7 @@ int ApplyQuietly(CtlSession& session, SetFrame& frame, bool overOverlay, SetSumm
   return exitCode;
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 char16_t* CopyOfText(const char16_t* text) {
   const size_t length = TextLength(text, kCtlValueCapacity);
@@ -562,17 +551,13 @@ char16_t* CopyOfText(const char16_t* text) {
   return copy;
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool SameValue(const StartValue& start, KeyRead read, const char16_t* value) {
   return start.read == read && start.value != nullptr && TextEquals(start.value, value);
 }
 
 namespace {
-
 
 void PrintDrift(CtlSession& session, const Assignment& line, const StartValue& start,
                 KeyRead endRead, const char16_t* end, bool first) {
@@ -655,8 +640,8 @@ int JudgeOverOverlay(CtlSession& session, SetFrame& frame, const StartValue* sta
 int RunSetCommand(CtlSession& session) {
   if (session.options.whatIf) session.logConfigFile[0] = 0;  // what-if logs nothing
   SetFrame frame;
-  int exitCode = LoadAssignments(session, &frame.file) ? OpenSetFrame(session, &frame)
-                                                       : kCtlExitBadInput;
+  int exitCode =
+      LoadAssignments(session, &frame.file) ? OpenSetFrame(session, &frame) : kCtlExitBadInput;
   if (exitCode == kCtlExitDone) {
     SetSummary summary;
     if (session.options.whatIf) {
@@ -664,8 +649,7 @@ int RunSetCommand(CtlSession& session) {
       plat::EndWriteOverlay();
     } else {
       exitCode = ApplyAll(session, frame.file, frame.watch, frame.before, frame.after, &summary);
-      WriteSetReport(session, *frame.watch, summary.outcome, summary.changed,
-                     summary.changedCount);
+      WriteSetReport(session, *frame.watch, summary.outcome, summary.changed, summary.changedCount);
     }
   }
   CloseSetFrame(&frame);
@@ -678,8 +662,8 @@ int RunSetCommand(CtlSession& session) {
 int RunTestCommand(CtlSession& session) {
   session.logConfigFile[0] = 0;  // a read: nothing logged
   SetFrame frame;
-  int exitCode = LoadAssignments(session, &frame.file) ? OpenSetFrame(session, &frame)
-                                                       : kCtlExitBadInput;
+  int exitCode =
+      LoadAssignments(session, &frame.file) ? OpenSetFrame(session, &frame) : kCtlExitBadInput;
   StartValue* starts = nullptr;
   if (exitCode == kCtlExitDone) {
     starts = new (std::nothrow) StartValue[frame.file.assignmentCount];

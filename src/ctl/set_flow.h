@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "cfg/key_reading.h"
+#include "cfg/run_lock.h"
 #include "cfg/setting_keys.h"
 #include "ctl/assignment_file.h"
 #include "ctl/ctl_session.h"
-#include "cfg/run_lock.h"
 #include "util/run_report.h"
 
 struct SetWatch;

@@ -220,33 +220,36 @@ void plat::LocalFree(void* block) { ::LocalFree(block); }
 // ---- profile (.ini) files ------------------------------------------------
 
 uint32_t plat::os::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                        const char16_t* defaultValue, char16_t* out, uint32_t size,
-                                        const char16_t* file) {
+                                            const char16_t* defaultValue, char16_t* out,
+                                            uint32_t size, const char16_t* file) {
   return ::GetPrivateProfileStringW(W(section), W(key), W(defaultValue), W(out), size, W(file));
 }
 
 uint32_t plat::os::GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
-                                     int32_t defaultValue, const char16_t* file) {
+                                         int32_t defaultValue, const char16_t* file) {
   return ::GetPrivateProfileIntW(W(section), W(key), defaultValue, W(file));
 }
 
-uint32_t plat::os::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const char16_t* file) {
+uint32_t plat::os::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size,
+                                                  const char16_t* file) {
   return ::GetPrivateProfileSectionNamesW(W(out), size, W(file));
 }
 
 uint32_t plat::os::GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
-                                         const char16_t* file) {
+                                             const char16_t* file) {
   return ::GetPrivateProfileSectionW(W(section), W(out), size, W(file));
 }
 
 bool plat::os::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                      const char16_t* value, const char16_t* file) {
+                                          const char16_t* value, const char16_t* file) {
   return ::WritePrivateProfileStringW(W(section), W(key), W(value), W(file)) != FALSE;
 }
 
 // ---- files and folders ---------------------------------------------------
 
-uint32_t plat::os::GetFileAttributesW(const char16_t* path) { return ::GetFileAttributesW(W(path)); }
+uint32_t plat::os::GetFileAttributesW(const char16_t* path) {
+  return ::GetFileAttributesW(W(path));
+}
 
 bool plat::os::SetFileAttributesW(const char16_t* path, uint32_t attributes) {
   return ::SetFileAttributesW(W(path), attributes) != FALSE;
@@ -256,9 +259,7 @@ bool plat::os::CreateDirectoryW(const char16_t* path) {
   return ::CreateDirectoryW(W(path), nullptr) != FALSE;
 }
 
-bool plat::RemoveDirectoryW(const char16_t* path) {
-  return ::RemoveDirectoryW(W(path)) != FALSE;
-}
+bool plat::RemoveDirectoryW(const char16_t* path) { return ::RemoveDirectoryW(W(path)) != FALSE; }
 
 uint32_t plat::GetTempPathW(uint32_t size, char16_t* out) {
   return ::GetTempPathW(size, reinterpret_cast<wchar_t*>(out));
@@ -275,7 +276,7 @@ bool plat::os::MoveFileExW(const char16_t* from, const char16_t* to, uint32_t fl
 bool plat::os::DeleteFileW(const char16_t* path) { return ::DeleteFileW(W(path)) != FALSE; }
 
 plat::Handle plat::os::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
-                               uint32_t disposition, uint32_t attributes) {
+                                   uint32_t disposition, uint32_t attributes) {
   return ::CreateFileW(W(path), access, share, nullptr, disposition, attributes, nullptr);
 }
 
@@ -411,7 +412,7 @@ int32_t plat::RegGetValueW(RegRoot root, const char16_t* subKey, const char16_t*
 // ---- print spooler -------------------------------------------------------
 
 bool plat::os::OpenPrinterW(const char16_t* printerName, Handle* printer,
-                        const PrinterDefaultsW* defaults) {
+                            const PrinterDefaultsW* defaults) {
   HANDLE handle = nullptr;
   auto* access = reinterpret_cast<PRINTER_DEFAULTSW*>(const_cast<PrinterDefaultsW*>(defaults));
   const bool ok = ::OpenPrinterW(ReadOnly(printerName), &handle, access) != FALSE;
@@ -440,7 +441,7 @@ bool plat::EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32
 }
 
 bool plat::os::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
-                       uint32_t* needed) {
+                           uint32_t* needed) {
   DWORD need = 0;
   const bool ok = ::GetPrinterW(printer, level, buffer, size, &need) != FALSE;
   if (needed != nullptr) *needed = need;
@@ -460,7 +461,7 @@ bool plat::os::DeleteFormW(Handle printer, const char16_t* formName) {
 }
 
 bool plat::os::EnumFormsW(Handle printer, uint8_t* buffer, uint32_t size, uint32_t* needed,
-                      uint32_t* returned) {
+                          uint32_t* returned) {
   DWORD need = 0;
   DWORD count = 0;
   const bool ok = ::EnumFormsW(printer, 1, buffer, size, &need, &count) != FALSE;

@@ -50,7 +50,8 @@ bool GetDriverRecord(const void* printer, uint8_t* buffer, uint32_t size, uint32
 SpoolerAnswer CheckDriver(plat::Handle printer, char16_t* dataFilePath) {
   SpoolerAnswer answer;
   uint8_t* buffer = nullptr;
-  const SpoolerFetch fetch = FetchFromSpooler(GetDriverRecord, &printer, kDriverRecordRoom, &buffer);
+  const SpoolerFetch fetch =
+      FetchFromSpooler(GetDriverRecord, &printer, kDriverRecordRoom, &buffer);
   if (fetch == SpoolerFetch::kFailed) {
     answer.failedCall = u"GetPrinterDriverW";
     answer.error = plat::GetLastError();

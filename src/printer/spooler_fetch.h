@@ -24,8 +24,7 @@ constexpr SpoolerRoom kDeviceModeRoom{1208, 1200};
 constexpr SpoolerRoom kFormListRoom{0, 0};
 
 // One spooler call of the protocol, bound to its arguments by context.
-using SpoolerCall = bool (*)(const void* context, uint8_t* buffer, uint32_t size,
-                             uint32_t* needed);
+using SpoolerCall = bool (*)(const void* context, uint8_t* buffer, uint32_t size, uint32_t* needed);
 
 enum class SpoolerFetch : uint8_t {
   kFetched,   // *buffer holds the answer; free() it

@@ -35,6 +35,8 @@ import yaml
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "ctl"))
+from ctl_e2e import Checks  # noqa: E402  (the tests' tally of checks)
 SCHEMAS = os.path.join(HERE, "schemas")
 MANIFEST = os.path.join(ROOT, "dsc", "ovrixctl.dsc.resource.json")
 GENERATOR = os.path.join(ROOT, "tools", "dsc_manifest.py")
@@ -146,18 +148,6 @@ def errors(check, instance):
 
 
 # ---- the checks -------------------------------------------------------------
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-        self.count = 0
-
-    def check(self, ok, what):
-        self.count += 1
-        if not ok:
-            self.failed.append(what)
-            print("FAIL", what)
-
 
 def project_version():
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:

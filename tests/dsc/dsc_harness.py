@@ -459,7 +459,7 @@ def main():
     manifest = check_manifest.load_json(args.manifest)
     with open(args.document, encoding="utf-8") as f:
         document = yaml.safe_load(f)
-    checks = check_manifest.Checks()
+    checks = ctl_e2e.Checks()
     scratch = tempfile.mkdtemp(prefix="dsc-harness-")
     try:
         backend = BACKENDS[args.backend]

@@ -314,7 +314,7 @@ bool plat::os::DeleteFileW(const char16_t* path) {
 // access to a read-only file, and any open of a folder, is refused. A new
 // file created with the read-only attribute is read-only for later opens.
 plat::Handle plat::os::CreateFileW(const char16_t* path, uint32_t access, uint32_t share,
-                               uint32_t disposition, uint32_t attributes) {
+                                   uint32_t disposition, uint32_t attributes) {
   std::string host;
   struct stat info {};
   bool exists = false;

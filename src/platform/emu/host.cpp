@@ -27,8 +27,8 @@ int HostRename(const char* from, const char* to, unsigned int flags) {
 
 int HostLockRange(int fd, int command, struct flock* range) { return ::fcntl(fd, command, range); }
 
-const HostCalls kRealHost = {HostOpen, ::read,        ::write, ::close, HostRename,
-                             ::unlink, ::mkdir,       ::fsync, ::chmod, ::ftruncate,
+const HostCalls kRealHost = {HostOpen, ::read,        ::write, ::close,  HostRename,
+                             ::unlink, ::mkdir,       ::fsync, ::chmod,  ::ftruncate,
                              ::lstat,  HostLockRange, ::pread, ::pwrite, ::rmdir};
 
 std::atomic<unsigned> g_tempCounter{0};

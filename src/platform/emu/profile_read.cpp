@@ -172,8 +172,8 @@ namespace plat {
 namespace profile = emu::profile;
 
 uint32_t os::GetPrivateProfileStringW(const char16_t* section, const char16_t* key,
-                                  const char16_t* defaultValue, char16_t* out, uint32_t size,
-                                  const char16_t* file) {
+                                      const char16_t* defaultValue, char16_t* out, uint32_t size,
+                                      const char16_t* file) {
   if (out == nullptr) {
     emu::SetLastError(kErrorInvalidParameter);
     return 0;
@@ -196,8 +196,8 @@ uint32_t os::GetPrivateProfileStringW(const char16_t* section, const char16_t* k
   return profile::DeliverText(profile::DefaultText(defaultValue), out, size);
 }
 
-uint32_t os::GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int32_t defaultValue,
-                               const char16_t* file) {
+uint32_t os::GetPrivateProfileIntW(const char16_t* section, const char16_t* key,
+                                   int32_t defaultValue, const char16_t* file) {
   auto fallback = static_cast<uint32_t>(defaultValue);
   if (section == nullptr || key == nullptr) return fallback;
   std::u16string_view value;
@@ -216,7 +216,7 @@ uint32_t os::GetPrivateProfileSectionNamesW(char16_t* out, uint32_t size, const 
 }
 
 uint32_t os::GetPrivateProfileSectionW(const char16_t* section, char16_t* out, uint32_t size,
-                                   const char16_t* file) {
+                                       const char16_t* file) {
   if (section == nullptr || out == nullptr) {
     emu::SetLastError(kErrorInvalidParameter);
     return 0;

@@ -116,8 +116,8 @@ bool PlanWrite(const File& file, const char16_t* section, const char16_t* key,
 
 namespace plat {
 
-bool os::WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
-                                const char16_t* file) {
+bool os::WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
+                                    const char16_t* value, const char16_t* file) {
   namespace profile = emu::profile;
   if (section == nullptr) {
     emu::SetLastError(kErrorFileNotFound);

@@ -101,7 +101,7 @@ bool os::DeleteFormW(Handle printer, const char16_t* formName) {
 
 // Level 1 records, built-in forms first, then the user forms in the order added.
 bool os::EnumFormsW(Handle printer, uint8_t* buffer, uint32_t size, uint32_t* needed,
-                uint32_t* returned) {
+                    uint32_t* returned) {
   if (returned == nullptr) {
     SetLastError(kErrorNullReference);
     return false;

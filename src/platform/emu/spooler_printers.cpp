@@ -155,7 +155,8 @@ using namespace emu;
 
 // A null name would open the print server; the tool never does, so only
 // installed printers open here.
-bool os::OpenPrinterW(const char16_t* printerName, Handle* printer, const PrinterDefaultsW* defaults) {
+bool os::OpenPrinterW(const char16_t* printerName, Handle* printer,
+                      const PrinterDefaultsW* defaults) {
   if (printer == nullptr) {
     SetLastError(kErrorInvalidParameter);
     return false;
@@ -247,7 +248,8 @@ bool EnumPrintersW(uint32_t flags, uint32_t level, uint8_t* buffer, uint32_t siz
   return ok;
 }
 
-bool os::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size, uint32_t* needed) {
+bool os::GetPrinterW(Handle printer, uint32_t level, uint8_t* buffer, uint32_t size,
+                     uint32_t* needed) {
   SpoolerState state = LoadSpooler();
   SpoolPrinter* found = PrinterOfHandle(printer, state);
   if (found == nullptr) return false;

@@ -76,8 +76,8 @@ bool KeepForms(Handle printer) {
   }
   const auto* forms = reinterpret_cast<const FormInfo1W*>(buffer.data());
   for (uint32_t i = 0; i < count; ++i) {
-    state.forms.push_back(KeptForm{forms[i].pName != nullptr ? forms[i].pName : u"",
-                                   forms[i].Flags, forms[i].Size, forms[i].ImageableArea});
+    state.forms.push_back(KeptForm{forms[i].pName != nullptr ? forms[i].pName : u"", forms[i].Flags,
+                                   forms[i].Size, forms[i].ImageableArea});
   }
   state.formsKept = true;
   return true;
