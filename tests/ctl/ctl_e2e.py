@@ -354,10 +354,17 @@ def test_json_round_trip(build, scratch, checks):
 
 
 def test_get_after_set(build, scratch, checks):
+    """Every key: what-if prints what set then prints and writes nothing;
+    get after set gives the value set stored."""
     m = Machine(build, os.path.join(scratch, "get"))
     for key, value in pool(build):
         line = json.dumps({"settings": {key: value}}).encode("utf-8")
+        start = m.state()
+        what_if = m.ctl("set", "--what-if", "--printer", QX, "--json", "-", stdin=line)
+        checks.check(not differences(start, m.state()), "what-if of %s wrote" % key)
         code, out, err = m.ctl("set", "--printer", QX, "--json", "-", stdin=line)
+        checks.check(what_if == (code, out, err), "what-if of %s=%s: %r, set: %r"
+                     % (key, value, what_if[1][-300:], out[-300:]))
         checks.check(code == 0, "set %s=%s exits %d: %s" % (key, value, code, err.strip()))
         stored = json.loads(out)["keys"][0]["stored"] if code == 0 else None
         code, got, _ = m.ctl("get", "--printer", QX, key, "--json")
