@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/emu/emu.h"
+#include "platform/emu/handle_slots.h"
 #include "platform/os_calls.h"
 #include "platform/platform.h"
 
@@ -35,7 +36,9 @@ struct OpenFile {
   std::string host;  // what the run cache forgets when the handle writes
 };
 
-std::vector<OpenFile> g_files;
+bool IsFreeSlot(const OpenFile& file) { return file.fd < 0; }
+
+HandleSlots<OpenFile, kHandleBase, IsFreeSlot> g_files;
 
 bool Fail(uint32_t error) {
   SetLastError(error);
@@ -60,13 +63,7 @@ bool Lookup(const char16_t* path, std::string* host, struct stat* info, bool* ex
   return true;
 }
 
-OpenFile* FromHandle(plat::Handle handle) {
-  const auto value = reinterpret_cast<uintptr_t>(handle);
-  if (value < kHandleBase || (value - kHandleBase) % 4 != 0) return nullptr;
-  const size_t slot = (value - kHandleBase) / 4;
-  if (slot >= g_files.size() || g_files[slot].fd < 0) return nullptr;
-  return &g_files[slot];
-}
+OpenFile* FromHandle(plat::Handle handle) { return g_files.Find(handle); }
 
 // Makes a rename in the folder holding hostPath durable; a folder that cannot
 // be opened or synced leaves the rename done, as far as the host allows.
@@ -79,13 +76,7 @@ void SyncFolderOf(const std::string& hostPath) {
   g_host.close(fd);
 }
 
-plat::Handle NewHandle(const OpenFile& file) {
-  size_t slot = 0;
-  while (slot < g_files.size() && g_files[slot].fd >= 0) ++slot;
-  if (slot == g_files.size()) g_files.push_back(file);
-  else g_files[slot] = file;
-  return reinterpret_cast<plat::Handle>(kHandleBase + slot * 4);
-}
+plat::Handle NewHandle(const OpenFile& file) { return g_files.Add(file); }
 
 // Opens the host file of a new handle. A handle that only writes still gets
 // a descriptor that reads, where the host allows it, because its sharing
@@ -120,7 +111,7 @@ bool DispositionFlags(uint32_t disposition, uint32_t access, bool exists, int* f
 }  // namespace
 
 bool HeldForReading(const std::string& hostPath) {
-  for (const OpenFile& file : g_files) {
+  for (const OpenFile& file : g_files.Entries()) {
     if (file.fd >= 0 && file.canRead && (file.share & kShareRead) != 0 && file.host == hostPath) {
       return true;
     }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/emu/emu.h"
+#include "platform/emu/handle_slots.h"
 #include "platform/platform.h"
 
 namespace emu {
@@ -50,7 +51,9 @@ struct MutexObject {
 
 std::mutex g_tableLock;
 std::vector<MutexObject*> g_objects;
-std::vector<MutexObject*> g_handleSlots;  // nullptr: free slot
+bool IsFreeSlot(MutexObject* const& object) { return object == nullptr; }
+
+HandleSlots<MutexObject*, kMutexHandleBase, IsFreeSlot> g_handleSlots;
 
 bool Fail(uint32_t error) {
   SetLastError(error);
@@ -139,26 +142,13 @@ MutexObject* FindObject(const char16_t* name) {
 }
 
 plat::Handle NewHandle(MutexObject* object) {
-  size_t slot = 0;
-  while (slot < g_handleSlots.size() && g_handleSlots[slot] != nullptr) ++slot;
-  if (slot == g_handleSlots.size()) g_handleSlots.push_back(object);
-  else g_handleSlots[slot] = object;
   ++object->handles;
-  return reinterpret_cast<plat::Handle>(kMutexHandleBase + slot * 4);
-}
-
-// The slot of a mutex handle, or -1 when the value is none.
-long SlotOf(plat::Handle handle) {
-  const auto value = reinterpret_cast<uintptr_t>(handle);
-  if (value < kMutexHandleBase || (value - kMutexHandleBase) % 4 != 0) return -1;
-  const size_t slot = (value - kMutexHandleBase) / 4;
-  if (slot >= g_handleSlots.size() || g_handleSlots[slot] == nullptr) return -1;
-  return static_cast<long>(slot);
+  return g_handleSlots.Add(object);
 }
 
 MutexObject* FromHandle(plat::Handle handle) {
-  const long slot = SlotOf(handle);
-  return slot < 0 ? nullptr : g_handleSlots[static_cast<size_t>(slot)];
+  MutexObject** slot = g_handleSlots.Find(handle);
+  return slot == nullptr ? nullptr : *slot;
 }
 
 enum class Take { Owned, Abandoned, Busy, Failed };
@@ -189,10 +179,10 @@ Take TryTake(MutexObject* object) {
 
 bool CloseSyncHandle(plat::Handle handle) {
   std::lock_guard<std::mutex> guard(g_tableLock);
-  const long slot = SlotOf(handle);
-  if (slot < 0) return false;
-  MutexObject* object = g_handleSlots[static_cast<size_t>(slot)];
-  g_handleSlots[static_cast<size_t>(slot)] = nullptr;
+  MutexObject** slot = g_handleSlots.Find(handle);
+  if (slot == nullptr) return false;
+  MutexObject* object = *slot;
+  *slot = nullptr;  // the slot is free again
   if (--object->handles > 0) return true;
   // Closing the last handle while owning leaves byte 0 at '1': the next
   // owner finds the mutex abandoned, as after the owning thread's end.

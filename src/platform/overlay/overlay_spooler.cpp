@@ -3,6 +3,7 @@
 // reads of them see the kept ones. The printer a handle stands for is noted
 // when it is opened, with the access asked, which decides whether the
 // printer-wide device mode may be set.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -49,7 +50,7 @@ bool PackDevMode(const KeptDevMode& kept, uint8_t* buffer, uint32_t size, uint32
   auto* info = reinterpret_cast<PrinterInfo8W*>(buffer);
   info->pDevMode = nullptr;
   if (!kept.bytes.empty()) {
-    std::memcpy(buffer + sizeof(PrinterInfo8W), kept.bytes.data(), kept.bytes.size());
+    std::copy(kept.bytes.begin(), kept.bytes.end(), buffer + sizeof(PrinterInfo8W));
     info->pDevMode = reinterpret_cast<DevModeW*>(buffer + sizeof(PrinterInfo8W));
   }
   return true;
