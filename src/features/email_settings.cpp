@@ -16,6 +16,7 @@
 #include "store/locations.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/heap_record.h"
 #include "util/log.h"
 #include "util/read_guard.h"
 #include "util/run_report.h"
@@ -266,12 +267,11 @@ EmailRecord* LoadEmailSettings(const char16_t* printerName, uint32_t* readError)
   const bool converted = readable && size != 0 && NeedsConversion(EncodingOfFile(bodyPath));
   const uint64_t total =
       sizeof(EmailRecord) + (bodyThere ? BodyRoom(readable ? size : 0, converted) : 0);
-  void* block = ::operator new(static_cast<size_t>(total), std::nothrow);
-  if (block == nullptr) {
+  auto* record = NewRecord<EmailRecord>(static_cast<size_t>(total - sizeof(EmailRecord)));
+  if (record == nullptr) {
     DebugPrint(u"emailcfg: HeapAlloc=NULL");
     return nullptr;
   }
-  auto* record = new (block) EmailRecord{};
   if (bodyThere && !opened) {
     record->bodyUnreadable = true;
     record->bodyReadError = openError;
@@ -356,11 +356,7 @@ bool WriteEmailBody(const char16_t* printerName, const char16_t* body, size_t bo
                       path);
 }
 
-void ReleaseEmailSettings(EmailRecord* record) {
-  if (record == nullptr) return;
-  record->~EmailRecord();
-  ::operator delete(record);
-}
+void ReleaseEmailSettings(EmailRecord* record) { ReleaseRecord(record); }
 
 // The body goes back as it was loaded, so no key loses or changes the
 // message text; a file that already holds it as written is left alone.

@@ -9,6 +9,7 @@
 #include "store/locations.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/heap_record.h"
 #include "util/log.h"
 #include "util/numbers.h"
 #include "util/read_guard.h"
@@ -95,7 +96,7 @@ void ClearRedirectionEntry(RedirectionEntry* entry) {
 }
 
 RedirectionList* LoadRedirection(const char16_t* printerName, uint32_t* readError) {
-  auto* list = static_cast<RedirectionList*>(std::calloc(1, sizeof(RedirectionList)));
+  auto* list = NewRecord<RedirectionList>();
   if (list == nullptr) {
     DebugPrint(u"printercfg: HeapAlloc=NULL");
     return nullptr;
@@ -124,7 +125,7 @@ RedirectionList* LoadRedirection(const char16_t* printerName, uint32_t* readErro
   return list;
 }
 
-void FreeRedirection(RedirectionList* list) { std::free(list); }
+void FreeRedirection(RedirectionList* list) { ReleaseRecord(list); }
 
 void DropMissingPrinters(RedirectionList* list) {
   PrinterListing listing;

@@ -12,6 +12,7 @@
 #include "store/locations.h"
 #include "store/settings_writers.h"
 #include "util/files.h"
+#include "util/heap_record.h"
 #include "util/numbers.h"
 #include "util/read_guard.h"
 
@@ -216,7 +217,7 @@ void ApplyWatermarkRules(WatermarkEntry* entry) {
 }
 
 WatermarkList* LoadWatermarks(const char16_t* printerName, uint32_t* readError) {
-  auto* list = new (std::nothrow) WatermarkList;
+  auto* list = NewRecord<WatermarkList>();
   if (list == nullptr) return nullptr;
   for (WatermarkEntry& entry : list->entries) SetMissingFileDefaults(&entry);
   TextBuffer path;
@@ -265,7 +266,7 @@ bool SaveWatermarks(const char16_t* printerName, const WatermarkList& list, RunR
   return true;
 }
 
-void ReleaseWatermarks(WatermarkList* list) { delete list; }
+void ReleaseWatermarks(WatermarkList* list) { ReleaseRecord(list); }
 
 KeyOutcome HandleWatermarkEnable(KeyContext& context, int32_t, const char16_t* value) {
   context.settings.watermark_enable = ParseInteger(value);
