@@ -59,6 +59,13 @@ class RunLockRuns : public ProductPrinterRuns {
 
   bool Logged(const char* text) const { return DebugOutput().find(text) != std::string::npos; }
 
+  // Waits for the event a waiting run announces in the debugger output
+  // before it blocks on the lock; false when it has not come in ten seconds.
+  bool WaitUntilLogged(const char* text) const {
+    for (int waited = 0; waited < 10000 && !Logged(text); ++waited) plat::Sleep(1);
+    return Logged(text);
+  }
+
   std::string debugLog_;
 };
 
@@ -92,7 +99,7 @@ TEST_F(RunLockRuns, AnAssignmentRunWaitsForTheHolder) {
   OtherRun other;
   std::atomic<int> exitCode{-1};
   std::thread run([&] { exitCode = Run(u"image.qfactor=42"); });
-  plat::Sleep(150);
+  EXPECT_TRUE(WaitUntilLogged("waiting up to")) << DebugOutput();
   EXPECT_EQ(exitCode, -1) << "the run did not wait for the lock";
   EXPECT_NE(Quality(), u"42");
   other.Finish();
@@ -113,7 +120,7 @@ TEST_F(RunLockRuns, ShowWaitsAndSetDefaultNeverWaits) {
   EXPECT_FALSE(Logged("waiting up to")) << DebugOutput();
   std::atomic<int> exitCode{-1};
   std::thread show([&] { exitCode = Run(u"-show"); });
-  plat::Sleep(150);
+  EXPECT_TRUE(WaitUntilLogged("waiting up to")) << DebugOutput();
   EXPECT_EQ(exitCode, -1) << "-show did not wait for the lock";
   other.Finish();
   show.join();
