@@ -1,6 +1,8 @@
 """Every setting key that changes a settings file, end to end: one row per key.
 
-A row is (key, value, file, section, ini key, expected text[, other changes]):
+The rows live in tests/fixtures/setting-key-rows.tsv, which the machine tests
+(tests/machine/setting_keys_test.cpp) read too: one table for both suites.
+A row is (key, value, file, section, ini key, expected text, other changes):
 the run assigns key=value on the standard printer with its settings files in
 place, and afterwards `file` in the printer folder holds the expected text
 under [section] ini key, with every other settings file left alone. The
@@ -33,122 +35,33 @@ import re
 from cases import (BARE_ORIENTATION, QX, SETTINGS_FILES, in_printer, ini_bytes, key_case,
                    settings_file)
 
-A, I, S, G, T, ADV, O = "app.ini", "image.ini", "save.ini", "general.ini", "text.ini", \
-    "advimage.ini", "orientation.ini"
 TEMPLATE = "sentineltemplate.txt"
-IMG, FAX, GEN = "image", "tiff-fax", "general"
 
-KEY_ROWS = [
-    ("save.folder", "E:\\Out", S, "save", "folder", "E:\\Out\\"),
-    ("save.basefilename", "fax-[%Page]", S, "save", "basefilename", "fax-[%Page]"),
-    ("save.filenameindex", "77", S, "save", "filenameindex", "77"),
-    ("save.filexistact", "2", S, "save", "filexistact", "2"),
-    ("save.popupdialog", "0", S, "save", "popupdialog", "0"),
-    # Record code 3 keeps monochrome and CCITT G4.
-    ("image.fileformat", "3", I, IMG, "fileformat", "3"),
-    ("bmp.fileformat", "4", I, IMG, "fileformat", "4"),
-    # File code 5 is record code 2: monochrome stays.
-    ("tiff.fileformat", "5", I, IMG, "fileformat", "5"),
-    # File code 6 needs at least greyscale: true colour.
-    ("jpeg.fileformat", "6", I, IMG, "fileformat", "6", {(IMG, "imagecolor"): "3"}),
-    # Any colour leaves CCITT G4 behind for PackBits.
-    ("image.imagecolor", "2", I, IMG, "imagecolor", "2", {(IMG, "compression"): "3"}),
-    ("bmp.imagecolor", "1", I, IMG, "imagecolor", "1", {(IMG, "compression"): "3"}),
-    ("tiff.imagecolor", "3", I, IMG, "imagecolor", "3", {(IMG, "compression"): "3"}),
-    ("jpeg.imagecolor", "9", I, IMG, "imagecolor", "3", {(IMG, "compression"): "3"}),
-    ("image.compression", "260", I, IMG, "compression", "4"),
-    ("bmp.compression", "262", I, IMG, "compression", "6"),
-    ("tiff.compression", "257", I, IMG, "compression", "1"),
-    ("jpeg.compression", "256", I, IMG, "compression", "0"),
-    ("image.color2bwthreshold", "300", I, IMG, "color2bwthreshold", "44"),
-    ("image.pagetype", "258", I, IMG, "pagetype", "2"),
-    ("tiff.pagetype", "257", I, IMG, "pagetype", "1"),
-    ("image.rowsperstrip", "257", I, IMG, "rowsperstrip", "1"),
-    ("tiff.rowsperstrip", "258", I, IMG, "rowsperstrip", "2"),
-    ("image.qfactor", "346", I, IMG, "qfactor", "90"),
-    ("tiff.qfactor", "300", I, IMG, "qfactor", "44"),
-    ("jpeg.qfactor", "356", I, IMG, "qfactor", "100"),
-    ("tiff-fax.fillorder", "1", I, FAX, "fillorder", "1"),
-    ("tiff-fax.forcefaxdpi", "1", I, FAX, "forcefaxdpi", "1"),
-    ("tiff-fax.faxdpi", "1", I, FAX, "faxdpi", "1"),
-    ("tiff-fax.adjustwidth", "1", I, FAX, "adjustwidth", "1"),
-    ("tiff-fax.t4options", "5", I, FAX, "t4options", "5"),
-    ("tiff-fax.pagenumber", "1", I, FAX, "pagenumber", "1"),
-    ("tiff-fax.datetime", "0", I, FAX, "datetime", "0"),
-    ("tiff-fax.software", "Ovrix Test 1.0", I, FAX, "software", "Ovrix Test 1.0"),
-    ("tiff-fax.adjustheight", "1", I, FAX, "adjustheight", "1"),
-    ("tiff-fax.lineheight", "-3300", I, FAX, "lineheight", "-3300"),
-    ("general.hidestsdialog", "0", G, GEN, "hidestsdialog", "0"),
-    ("general.stsdlgtransparency", "356", G, GEN, "opacity", "100"),
-    ("general.opacity", "320", G, GEN, "opacity", "64"),
-    ("general.startdlgindex", "258", G, GEN, "startdlgindex", "2"),
-    ("general.startsubdlgindex", "5", G, GEN, "startsubdlgindex", "5"),
-    ("general.tipdlg", "1", G, GEN, "tipdlg", "1"),
-    ("general.sentinel", "1", G, GEN, "sentinel", "1"),
-    ("general.sentinelfile", "done.txt", G, GEN, "sentinelfile", "done.txt"),
-    ("general.bStartDocFolder", "1", G, GEN, "startdocfilename", "1"),
-    ("general.startdocfilename", "2", G, GEN, "startdocfilename", "2"),
-    ("general.ovrixsrvresident", "0", G, GEN, "ovrixsrvresident", "0"),
-    ("general.zip", "1", G, GEN, "zip", "1"),
-    ("general.hideui", "image settings", G, GEN, "hideui", "image settings"),
-    ("general.stsdialogpos", "10,20", G, GEN, "stsdialogpos", "10,20"),
-    ("general.sentineltemplate", "Page [%Page] done", TEMPLATE, None, None, "Page [%Page] done"),
-    ("docuname.removepath", "0", "docuname.ini", "docuname", "removepath", "0"),
-    ("docuname.removestrings", "1", "docuname.ini", "docuname", "removestrings", "1"),
-    ("docuname.unwantedstrings", "Draft;Copy of", "docuname.ini", "docuname", "unwantedstrings",
-     "Draft;Copy of"),
-    ("app.name", "C:\\Tools\\run.exe", A, "application", "name", "C:\\Tools\\run.exe"),
-    ("app.parameters", "/q [%FileName]", A, "application", "parameters", "/q [%FileName]"),
-    ("app.enableapp", "1", A, "application", "enableapp", "1"),
-    ("app.rundefaultapp", "0", A, "application", "rundefaultapp", "0"),
-    ("app.waitappcompletion", "1", A, "application", "waitappcompletion", "1"),
-    ("app.apptimeoutinterval", "120", A, "application", "apptimeoutinterval", "120"),
-    ("text.file", "D:\\Text\\out.txt", T, "text", "file", "D:\\Text\\out.txt"),
-    ("text.suppressimage", "1", T, "text", "suppressimage", "1"),
-    ("text.enabletextout", "1", T, "text", "enabletextout", "1"),
-    ("text.appending", "1", T, "text", "appending", "1"),
-    ("text.prefixbom", "0", T, "text", "prefixbom", "0"),
-    ("text.encoding", "1", T, "text", "encoding", "1"),
-    ("text.linebreaks", "2", T, "text", "linebreaks", "2"),
-    ("text.formfeed", "0", T, "text", "formfeed", "0"),
-    ("crop.enable", "1", ADV, "crop", "enable", "1"),
-    ("crop.originx", "10", ADV, "crop", "originx", "10"),
-    ("crop.originy", "20", ADV, "crop", "originy", "20"),
-    ("crop.dimx", "300", ADV, "crop", "dimx", "300"),
-    ("crop.dimy", "-5", ADV, "crop", "dimy", "-5"),
-    ("scaling.enable", "1", ADV, "scale", "enable", "1"),
-    ("scaling.type", "2", ADV, "scale", "type", "2"),
-    ("scaling.horizontal", "1.75", ADV, "scale", "horizontal", "1.7500"),
-    ("scaling.vertical", "2.25", ADV, "scale", "vertical", "2.2500"),
-    ("trim.enable", "1", ADV, "trim", "enable", "1"),
-    ("trim.left", "11", ADV, "trim", "left", "11"),
-    ("trim.right", "12", ADV, "trim", "right", "12"),
-    ("trim.top", "13", ADV, "trim", "top", "13"),
-    ("trim.bottom", "14", ADV, "trim", "bottom", "14"),
-    ("invert.enable", "1", ADV, "invert", "enable", "1"),
-    ("copy.ini", "1", None, None, None, None),
-    ("rotate.enable", "1", ADV, "rotate", "enable", "1"),
-    ("rotate.angle", "270", ADV, "rotate", "angle", "270"),
-    ("flip.enable", "1", ADV, "flip", "enable", "1"),
-    ("flip.type", "1", ADV, "flip", "type", "1"),
-    ("landscape.autorotate", "1", O, "landscape", "autorotate", "1"),
-    ("landscape.angle", "180", O, "landscape", "angle", "180"),
-    ("transpose.enable", "1", ADV, "transpose", "enable", "1"),
-    ("event.enable", "0", "event.ini", "event", "enable", "0"),
-    ("event.startdoc", "C:\\Hooks\\start doc.exe", "event.ini", "event", "startdoc",
-     "C:\\Hooks\\start doc.exe"),
-    ("event.enddoc", "C:\\Hooks\\end.exe", "event.ini", "event", "enddoc", "C:\\Hooks\\end.exe"),
-    ("event.startpage", "C:\\Hooks\\page.exe", "event.ini", "event", "startpage", "C:\\Hooks\\page.exe"),
-    ("event.endpage", "C:\\Hooks\\endpage.exe", "event.ini", "event", "endpage",
-     "C:\\Hooks\\endpage.exe"),
-    ("event.cancelprint", "C:\\Hooks\\cancel.exe", "event.ini", "event", "cancelprint",
-     "C:\\Hooks\\cancel.exe"),
-    ("message.enable", "1", "message.ini", "message", "enable", "1"),
-    ("message.msgpost", "0", "message.ini", "message", "msgpost", "0"),
-    ("message.msgtype", "3", "message.ini", "message", "msgtype", "3"),
-    ("message.apptitle", "Fax Monitor", "message.ini", "message", "apptitle", "Fax Monitor"),
-    ("message.msgname", "OVRIX_DONE", "message.ini", "message", "msgname", "OVRIX_DONE"),
-]
+ROWS_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                         "fixtures", "setting-key-rows.tsv")
+
+
+def read_rows(path=ROWS_FILE):
+    """The rows of the table both the machine tests and this one read."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            key, value, file, section, ini_key, text = (
+                None if cell == "-" and n >= 2 else cell for n, cell in enumerate(cells[:6]))
+            others = {}
+            for entry in filter(None, cells[6].split(";") if len(cells) > 6 else []):
+                place, other_text = entry.split("=", 1)
+                other_section, other_key = place.split(":", 1)
+                others[(other_section, other_key)] = other_text
+            rows.append((key, value, file, section, ini_key, text, others))
+    return rows
+
+
+KEY_ROWS = read_rows()
 
 
 def holds(file, section, key):

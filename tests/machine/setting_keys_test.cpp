@@ -56,134 +56,55 @@ class SettingKeyRuns : public ProductPrinterRuns {
   }
 };
 
-struct PlainCase {
-  const char16_t* key;
-  const char16_t* value;
-  const char16_t* file;
-  const char16_t* section;
-  const char16_t* iniKey;
-  const char16_t* text;  // as read back after the save
+// A row of tests/fixtures/setting-key-rows.tsv, the one per-key table that
+// the end-to-end suite reads too: the run of key=value leaves text under
+// [section] iniKey of file.
+struct KeyRow {
+  std::u16string key;
+  std::u16string value;
+  std::u16string file;  // "-": the run writes no file
+  std::u16string section;
+  std::u16string iniKey;
+  std::u16string text;  // as read back after the save
 };
 
-// Every plain key, each in a run of its own on a printer without files. The
-// values stay inside the ranges of the record's normalisation unless the
-// case shows a conversion or a normalisation.
-const PlainCase kPlainCases[] = {
-    {u"save.folder", u"D:\\Faxes", u"save.ini", u"save", u"folder", u"D:\\Faxes\\"},
-    {u"save.basefilename", u"Invoice [%Page]", u"save.ini", u"save", u"basefilename",
-     u"Invoice [%Page]"},
-    {u"save.filenameindex", u"7", u"save.ini", u"save", u"filenameindex", u"7"},
-    {u"save.filexistact", u"2", u"save.ini", u"save", u"filexistact", u"2"},
-    {u"save.popupdialog", u"0", u"save.ini", u"save", u"popupdialog", u"0"},
-    {u"image.fileformat", u"5", u"image.ini", u"image", u"fileformat", u"5"},
-    {u"image.imagecolor", u"2", u"image.ini", u"image", u"imagecolor", u"2"},
-    {u"image.compression", u"3", u"image.ini", u"image", u"compression", u"3"},
-    {u"image.color2bwthreshold", u"300", u"image.ini", u"image", u"color2bwthreshold", u"44"},
-    {u"bmp.fileformat", u"0", u"image.ini", u"image", u"fileformat", u"0"},
-    {u"bmp.imagecolor", u"3", u"image.ini", u"image", u"imagecolor", u"3"},
-    {u"bmp.compression", u"4", u"image.ini", u"image", u"compression", u"4"},
-    {u"tiff.fileformat", u"6", u"image.ini", u"image", u"fileformat", u"6"},
-    {u"tiff.imagecolor", u"1", u"image.ini", u"image", u"imagecolor", u"1"},
-    {u"tiff.compression", u"259", u"image.ini", u"image", u"compression", u"3"},
-    {u"jpeg.fileformat", u"2", u"image.ini", u"image", u"fileformat", u"2"},
-    {u"jpeg.imagecolor", u"3", u"image.ini", u"image", u"imagecolor", u"3"},
-    {u"jpeg.compression", u"6", u"image.ini", u"image", u"compression", u"6"},
-    {u"image.pagetype", u"2", u"image.ini", u"image", u"pagetype", u"2"},
-    {u"image.rowsperstrip", u"1", u"image.ini", u"image", u"rowsperstrip", u"1"},
-    {u"image.qfactor", u"90", u"image.ini", u"image", u"qfactor", u"90"},
-    {u"tiff.pagetype", u"1", u"image.ini", u"image", u"pagetype", u"1"},
-    {u"tiff.rowsperstrip", u"258", u"image.ini", u"image", u"rowsperstrip", u"2"},
-    {u"tiff.qfactor", u"50", u"image.ini", u"image", u"qfactor", u"50"},
-    {u"jpeg.qfactor", u"356", u"image.ini", u"image", u"qfactor", u"100"},
-    {u"tiff-fax.fillorder", u"1", u"image.ini", u"tiff-fax", u"fillorder", u"1"},
-    {u"tiff-fax.forcefaxdpi", u"1", u"image.ini", u"tiff-fax", u"forcefaxdpi", u"1"},
-    {u"tiff-fax.faxdpi", u"1", u"image.ini", u"tiff-fax", u"faxdpi", u"1"},
-    {u"tiff-fax.adjustwidth", u"1", u"image.ini", u"tiff-fax", u"adjustwidth", u"1"},
-    {u"tiff-fax.t4options", u"5", u"image.ini", u"tiff-fax", u"t4options", u"5"},
-    {u"tiff-fax.pagenumber", u"1", u"image.ini", u"tiff-fax", u"pagenumber", u"1"},
-    {u"tiff-fax.datetime", u"0", u"image.ini", u"tiff-fax", u"datetime", u"0"},
-    {u"tiff-fax.software", u"Qx Fax Suite 5", u"image.ini", u"tiff-fax", u"software",
-     u"Qx Fax Suite 5"},
-    {u"tiff-fax.adjustheight", u"1", u"image.ini", u"tiff-fax", u"adjustheight", u"1"},
-    {u"tiff-fax.lineheight", u"3300", u"image.ini", u"tiff-fax", u"lineheight", u"3300"},
-    {u"general.hidestsdialog", u"0", u"general.ini", u"general", u"hidestsdialog", u"0"},
-    {u"general.stsdlgtransparency", u"75", u"general.ini", u"general", u"opacity", u"75"},
-    {u"general.opacity", u"300", u"general.ini", u"general", u"opacity", u"44"},
-    {u"general.startdlgindex", u"2", u"general.ini", u"general", u"startdlgindex", u"2"},
-    {u"general.startsubdlgindex", u"5", u"general.ini", u"general", u"startsubdlgindex", u"5"},
-    {u"general.tipdlg", u"1", u"general.ini", u"general", u"tipdlg", u"1"},
-    {u"general.sentinel", u"1", u"general.ini", u"general", u"sentinel", u"1"},
-    {u"general.bStartDocFolder", u"1", u"general.ini", u"general", u"startdocfilename", u"1"},
-    {u"general.startdocfilename", u"2", u"general.ini", u"general", u"startdocfilename", u"2"},
-    {u"general.ovrixsrvresident", u"0", u"general.ini", u"general", u"ovrixsrvresident", u"0"},
-    {u"general.zip", u"1", u"general.ini", u"general", u"zip", u"1"},
-    {u"general.sentinelfile", u"done.txt", u"general.ini", u"general", u"sentinelfile",
-     u"done.txt"},
-    {u"docuname.removepath", u"0", u"docuname.ini", u"docuname", u"removepath", u"0"},
-    {u"docuname.removestrings", u"1", u"docuname.ini", u"docuname", u"removestrings", u"1"},
-    {u"docuname.unwantedstrings", u"Draft;Copy of", u"docuname.ini", u"docuname",
-     u"unwantedstrings", u"Draft;Copy of"},
-    {u"app.name", u"C:\\Tools\\post.exe", u"app.ini", u"application", u"name",
-     u"C:\\Tools\\post.exe"},
-    {u"app.parameters", u"/q /f", u"app.ini", u"application", u"parameters", u"/q /f"},
-    {u"app.enableapp", u"1", u"app.ini", u"application", u"enableapp", u"1"},
-    {u"app.rundefaultapp", u"0", u"app.ini", u"application", u"rundefaultapp", u"0"},
-    {u"app.waitappcompletion", u"1", u"app.ini", u"application", u"waitappcompletion", u"1"},
-    {u"app.apptimeoutinterval", u"120", u"app.ini", u"application", u"apptimeoutinterval", u"120"},
-    {u"text.file", u"D:\\Text\\", u"text.ini", u"text", u"file", u"D:\\Text\\document"},
-    {u"text.suppressimage", u"1", u"text.ini", u"text", u"suppressimage", u"1"},
-    {u"text.enabletextout", u"1", u"text.ini", u"text", u"enabletextout", u"1"},
-    {u"text.appending", u"1", u"text.ini", u"text", u"appending", u"1"},
-    {u"text.prefixbom", u"0", u"text.ini", u"text", u"prefixbom", u"0"},
-    {u"text.encoding", u"1", u"text.ini", u"text", u"encoding", u"1"},
-    {u"text.linebreaks", u"2", u"text.ini", u"text", u"linebreaks", u"2"},
-    {u"text.formfeed", u"0", u"text.ini", u"text", u"formfeed", u"0"},
-    {u"crop.enable", u"1", u"advimage.ini", u"crop", u"enable", u"1"},
-    {u"crop.originx", u"10", u"advimage.ini", u"crop", u"originx", u"10"},
-    {u"crop.originy", u"20", u"advimage.ini", u"crop", u"originy", u"20"},
-    {u"crop.dimx", u"300", u"advimage.ini", u"crop", u"dimx", u"300"},
-    {u"crop.dimy", u"400", u"advimage.ini", u"crop", u"dimy", u"400"},
-    {u"scaling.enable", u"1", u"advimage.ini", u"scale", u"enable", u"1"},
-    {u"scaling.type", u"2", u"advimage.ini", u"scale", u"type", u"2"},
-    {u"scaling.horizontal", u"2.5", u"advimage.ini", u"scale", u"horizontal", u"2.5000"},
-    {u"scaling.vertical", u"12.25", u"advimage.ini", u"scale", u"vertical", u"3.0000"},
-    {u"trim.enable", u"1", u"advimage.ini", u"trim", u"enable", u"1"},
-    {u"trim.left", u"5", u"advimage.ini", u"trim", u"left", u"5"},
-    {u"trim.right", u"6", u"advimage.ini", u"trim", u"right", u"6"},
-    {u"trim.top", u"7", u"advimage.ini", u"trim", u"top", u"7"},
-    {u"trim.bottom", u"8", u"advimage.ini", u"trim", u"bottom", u"8"},
-    {u"invert.enable", u"1", u"advimage.ini", u"invert", u"enable", u"1"},
-    {u"rotate.enable", u"1", u"advimage.ini", u"rotate", u"enable", u"1"},
-    {u"rotate.angle", u"270", u"advimage.ini", u"rotate", u"angle", u"270"},
-    {u"flip.enable", u"1", u"advimage.ini", u"flip", u"enable", u"1"},
-    {u"flip.type", u"1", u"advimage.ini", u"flip", u"type", u"1"},
-    {u"landscape.autorotate", u"1", u"orientation.ini", u"landscape", u"autorotate", u"1"},
-    {u"landscape.angle", u"270", u"orientation.ini", u"landscape", u"angle", u"270"},
-    {u"transpose.enable", u"1", u"advimage.ini", u"transpose", u"enable", u"1"},
-    {u"event.enable", u"0", u"event.ini", u"event", u"enable", u"0"},
-    {u"event.startdoc", u"C:\\Tools\\start.exe", u"event.ini", u"event", u"startdoc",
-     u"C:\\Tools\\start.exe"},
-    {u"event.enddoc", u"C:\\Tools\\end.exe", u"event.ini", u"event", u"enddoc",
-     u"C:\\Tools\\end.exe"},
-    {u"event.startpage", u"C:\\Tools\\page.exe", u"event.ini", u"event", u"startpage",
-     u"C:\\Tools\\page.exe"},
-    {u"event.endpage", u"C:\\Tools\\done.exe", u"event.ini", u"event", u"endpage",
-     u"C:\\Tools\\done.exe"},
-    {u"event.cancelprint", u"C:\\Tools\\undo.exe", u"event.ini", u"event", u"cancelprint",
-     u"C:\\Tools\\undo.exe"},
-    {u"message.enable", u"1", u"message.ini", u"message", u"enable", u"1"},
-    {u"message.msgpost", u"0", u"message.ini", u"message", u"msgpost", u"0"},
-    {u"message.msgtype", u"2x", u"message.ini", u"message", u"msgtype", u"2"},
-    {u"message.apptitle", u"Fax Monitor", u"message.ini", u"message", u"apptitle", u"Fax Monitor"},
-    {u"message.msgname", u"QX_DONE", u"message.ini", u"message", u"msgname", u"QX_DONE"},
-};
+std::vector<KeyRow> SharedKeyRows() {
+  std::ifstream in(std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/fixtures/setting-key-rows.tsv");
+  std::vector<KeyRow> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::u16string> cells;
+    size_t start = 0;
+    while (cells.size() < 6) {
+      const size_t tab = line.find('\t', start);
+      cells.push_back(emu::FromUtf8(line.substr(start, tab - start)));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    cells.resize(6);
+    rows.push_back(KeyRow{cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]});
+  }
+  return rows;
+}
 
+// A row whose file a run edits in place: the settings files and the event
+// and message files (the sentinel template and copy.ini have tests below).
+bool IsPlainRow(const KeyRow& row) {
+  return row.file != u"-" && row.file != u"sentineltemplate.txt";
+}
+
+// Every plain key, each in a run of its own on a printer without files.
 TEST_F(SettingKeyRuns, EveryPlainKeyReachesItsFile) {
-  for (const PlainCase& c : kPlainCases) {
-    SCOPED_TRACE(Narrow(c.key) + "=" + Narrow(c.value));
+  const std::vector<KeyRow> rows = SharedKeyRows();
+  ASSERT_GT(rows.size(), 90u) << "the shared key table was not read";
+  for (const KeyRow& row : rows) {
+    if (!IsPlainRow(row)) continue;
+    SCOPED_TRACE(Narrow(row.key) + "=" + Narrow(row.value));
     ForgetPrinterFolder();
-    ASSERT_EQ(Run(std::u16string(c.key) + u"=" + c.value), 0);
-    EXPECT_EQ(Narrow(Value(c.file, c.section, c.iniKey)), Narrow(c.text));
+    ASSERT_EQ(Run(row.key + u"=" + row.value), 0);
+    EXPECT_EQ(Narrow(Value(row.file.c_str(), row.section.c_str(), row.iniKey.c_str())),
+              Narrow(row.text));
   }
 }
 
@@ -197,11 +118,12 @@ const char16_t* const kFamiliesWithOwnTests[] = {
 TEST_F(SettingKeyRuns, EveryRowHasARun) {
   size_t count = 0;
   const SettingKey* rows = SettingKeyTable(&count);
+  const std::vector<KeyRow> shared = SharedKeyRows();
   for (size_t i = 0; i < count; ++i) {
     const std::u16string key = rows[i].key;
     const bool covered =
-        std::any_of(std::begin(kPlainCases), std::end(kPlainCases),
-                    [&](const PlainCase& c) { return key == c.key; }) ||
+        std::any_of(shared.begin(), shared.end(),
+                    [&](const KeyRow& row) { return IsPlainRow(row) && key == row.key; }) ||
         std::any_of(std::begin(kKeysWithOwnTests), std::end(kKeysWithOwnTests),
                     [&](const char16_t* k) { return key == k; }) ||
         std::any_of(std::begin(kFamiliesWithOwnTests), std::end(kFamiliesWithOwnTests),
@@ -332,7 +254,8 @@ TEST_F(SettingKeyRuns, CopyIniLeavesEveryFileAlone) {
 // spooler's device modes and forms among them) as it was and reports
 // "unchanged"; so does the same run after another key of the same file.
 
-// The keys kPlainCases leaves out, with the file or object each changes.
+// The keys the shared key table leaves out (or does not run in place), with
+// the file or object each changes.
 struct OtherRepeatCase {
   const char16_t* key;
   const char16_t* value;
@@ -531,7 +454,9 @@ std::u16string Numbered(const char16_t* rowKey) {
 }
 
 TEST_F(RepeatedRuns, EveryKeyTwiceChangesNothingTheSecondTime) {
-  for (const PlainCase& c : kPlainCases) RunTwice(c.key, c.value, c.file);
+  for (const KeyRow& row : SharedKeyRows()) {
+    if (IsPlainRow(row)) RunTwice(row.key, row.value.c_str(), row.file);
+  }
   for (const OtherRepeatCase& c : kOtherRepeatCases) RunTwice(Numbered(c.key), c.value, c.target);
 }
 
@@ -576,10 +501,13 @@ TEST_F(RepeatedRuns, DependentKeysChangeAgainAfterANeighbour) {
 TEST_F(RepeatedRuns, EveryRowIsRunTwice) {
   size_t count = 0;
   const SettingKey* rows = SettingKeyTable(&count);
+  const std::vector<KeyRow> shared = SharedKeyRows();
   for (size_t i = 0; i < count; ++i) {
     const std::u16string key = rows[i].key;
-    const bool covered = std::any_of(std::begin(kPlainCases), std::end(kPlainCases),
-                                     [&](const PlainCase& c) { return key == c.key; }) ||
+    const bool covered = std::any_of(shared.begin(), shared.end(),
+                                     [&](const KeyRow& row) {
+                                       return IsPlainRow(row) && key == row.key;
+                                     }) ||
                          std::any_of(std::begin(kOtherRepeatCases), std::end(kOtherRepeatCases),
                                      [&](const OtherRepeatCase& c) { return key == c.key; });
     EXPECT_TRUE(covered) << Narrow(key) << " is not run twice";
