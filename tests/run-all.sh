@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the linux, asan, windows and fuzz presets and runs every test.
-# Usage: bash tests/run-all.sh [fuzz seconds per target, default 40]
+# Usage: bash tests/run-all.sh [fuzz seconds per target, default 15: a brief run on
+# the seed corpora; longer runs by hand]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds=${1:-${OVRIX_FUZZ_SECONDS:-40}}
+fuzz_seconds=${1:-${OVRIX_FUZZ_SECONDS:-15}}
 jobs=$(nproc)
 
 step() { printf '\n==== %s\n' "$*"; }

@@ -353,11 +353,12 @@ def test_json_round_trip(build, scratch, checks):
     checks.check(not differences(before, m.state()), "set --json of export --json wrote files")
 
 
-def test_get_after_set(build, scratch, checks):
-    """Every key: what-if prints what set then prints and writes nothing;
-    get after set gives the value set stored."""
+def test_get_after_set(build, scratch, checks, key_step=1):
+    """Every key (every key_step-th one, for the slow sanitizer build):
+    what-if prints what set then prints and writes nothing; get after set
+    gives the value set stored."""
     m = Machine(build, os.path.join(scratch, "get"))
-    for key, value in pool(build):
+    for key, value in pool(build)[::key_step]:
         line = json.dumps({"settings": {key: value}}).encode("utf-8")
         start = m.state()
         what_if = m.ctl("set", "--what-if", "--printer", QX, "--json", "-", stdin=line)
@@ -540,6 +541,8 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--files", type=int, default=40, help="random files of the set test")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--key-step", type=int, default=1,
+                        help="run the per-key checks on every N-th key (1: all)")
     parser.add_argument("--backend", choices=("linux", "wine"), default="linux")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -557,7 +560,7 @@ def main():
         test_bad_files(build, scratch, checks)
         test_reads_write_nothing(build, scratch, checks)
         test_held_file(build, scratch, checks)
-        test_get_after_set(build, scratch, checks)
+        test_get_after_set(build, scratch, checks, args.key_step)
         test_get_sources(build, scratch, checks)
         test_copy_example(build, scratch, checks)
         test_json_round_trip(build, scratch, checks)

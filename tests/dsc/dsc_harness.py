@@ -428,7 +428,7 @@ def scenario_bad_instances(engine, machine, checks):
     unchanged(machine, before, checks, "bad instances")
 
 
-def scenario_limits(engine, machine, checks):
+def scenario_limits(engine, machine, checks, values=("-1", "999", "4294967295", "7", "abc")):
     """Whatever ovrixcfg stores for a key with limits, get prints a value
     within them: the engine validates get's output against the same schema
     that limits the desired state."""
@@ -439,7 +439,7 @@ def scenario_limits(engine, machine, checks):
                 for pattern, rule in embedded["patternProperties"].items()
                 if "anyOf" in rule and len(rule["anyOf"][0]) > 1]
     for key, _ in limited:
-        for value in ("-1", "999", "4294967295", "7", "abc"):
+        for value in values:
             machine.cfg(QX, "%s=%s" % (key, value))
             failed = len(checks.failed)
             engine.get({"printer": QX, key: 1})
@@ -454,6 +454,8 @@ def main():
     parser.add_argument("--backend", choices=sorted(BACKENDS), default="linux")
     parser.add_argument("--manifest", default=check_manifest.MANIFEST)
     parser.add_argument("--document", default=DOCUMENT)
+    parser.add_argument("--quick", action="store_true",
+                        help="fewer stored values per key with limits (the sanitizer build)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     manifest = check_manifest.load_json(args.manifest)
@@ -471,7 +473,8 @@ def main():
         scenario_bad_instances(engine, machine, checks)
         scenario_round_trip(engine, backend, build, os.path.join(scratch, "fresh"), checks)
         machine = backend(build, os.path.join(scratch, "limits"))
-        scenario_limits(Engine(manifest, machine, checks), machine, checks)
+        scenario_limits(Engine(manifest, machine, checks), machine, checks,
+                        ("999", "abc") if args.quick else ("-1", "999", "4294967295", "7", "abc"))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print("%d checks, %d failed" % (checks.count, len(checks.failed)))

@@ -645,6 +645,8 @@ def main():
     parser.add_argument("--emu", help="the setup program (default: BUILD/ovrixemu[.exe])")
     parser.add_argument("--prefix", help="Wine prefix (default: BUILD/e2e-wineprefix)")
     parser.add_argument("-k", dest="pattern", help="run only cases whose name contains this")
+    parser.add_argument("--sample", type=int, default=1,
+                        help="run every N-th case only (the sanitizer build: memory, not table)")
     args = parser.parse_args()
 
     backend = make_backend(args)
@@ -658,8 +660,10 @@ def main():
         failed += 1
     try:
         backend.start()
-        for case in table.CASES:
+        for number, case in enumerate(table.CASES):
             if args.pattern and args.pattern not in case["name"]:
+                continue
+            if number % args.sample != 0:
                 continue
             other = [b for b in case["only"] if b != backend.name]
             reason = case["only"].get(other[0]) if other and backend.name not in case["only"] else None

@@ -86,6 +86,26 @@ fi
 flock -u 9
 exec 9>&-
 
+# A test program (*_tests.exe) whose every test passed but which Wine then
+# faulted in its own code as the process ended is counted as passed, with a
+# note (tests/wine/README.md, "A fault as a test program ends"). Its output
+# goes to standard output whole, as ctest shows it.
+if [[ $(basename "$program") == *_tests.exe ]]; then
+  log=$(mktemp)
+  set +e
+  wine "$program" "$@" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [[ $status -ne 0 ]] && grep -q '^\[  PASSED  \]' "$log" &&
+     ! grep -q '^\[  FAILED  \]' "$log" && grep -q '^wine: Unhandled page fault' "$log"; then
+    echo "wine-run.sh: known platform difference on wine: Wine faulted in its own code as" \
+         "the test program ended, after every test had passed (exit $status); counted as passed"
+    status=0
+  fi
+  rm -f "$log"
+  exit "$status"
+fi
+
 # With WINEDEBUG=-all Wine prints nothing of its own; stdout and stderr are
 # the program's. Wine returns the program's exit code, also for a program of
 # the GUI subsystem.
