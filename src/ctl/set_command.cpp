@@ -22,11 +22,7 @@
 #include "util/files.h"
 #include "util/run_report.h"
 
-namespace {
-
 // Standard input read to its end, at most one byte more than a file may hold.
-}  // namespace
-
 bool ReadStandardInput(char** bytes, size_t* size) {
   const plat::Handle input = plat::GetStdHandle(plat::kStdInputHandle);
   *bytes = static_cast<char*>(std::malloc(kMaxAssignmentFileBytes + 1));
@@ -182,12 +178,8 @@ LineKey KeyOf(const Assignment& line) {
   return key;
 }
 
-namespace {
-
 // The line's key read through a reading that keeps what it loaded, so that
 // many keys read in a row load the printer's files once.
-}  // namespace
-
 KeyRead ReadThrough(KeyReading& reading, const LineKey& key, char16_t* value, size_t capacity) {
   const SettingKey& row = *key.row;
   return row.reader != nullptr ? row.reader(reading, key.instance, value, capacity)
@@ -510,12 +502,8 @@ void CloseSetFrame(SetFrame* frame) {
   FreeAssignmentFile(&frame->file);
 }
 
-namespace {
-
 // Runs the file over the write overlay: every change lands in scratch
 // copies and memory, and nothing is logged; the machine stays as it was.
-}  // namespace
-
 int ApplyOverOverlay(CtlSession& session, SetFrame& frame, SetSummary* summary) {
   if (!plat::BeginWriteOverlay()) {
     PrintError(session,
