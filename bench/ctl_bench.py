@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """ovrixctl against one ovrixcfg run, whole processes, in one run.
 
-    ctl_bench.py BUILD [--runs N] [--exe]
+    ctl_bench.py BUILD [--runs N] [--exe] [--replay SYSCALL_REPLAY]
 
 On a prepared machine (the product's printer, every settings file in
 place): `ovrixctl set` of a 30-line file of settings keys, `ovrixctl export`
@@ -11,10 +11,15 @@ C ...) so that a drifting machine affects all alike. Prints each median wall
 time and the ratios to the ovrixcfg run. --exe runs the Windows build
 (BUILD/ovrixctl.exe and ovrixcfg.exe) under Wine, on Wine's own printer made
 by ovrixemu.exe; the default is the Linux build on an emulated machine.
+--replay (Linux, with strace) also times the floor of set: the file-system
+calls of one ovrixcfg run replayed without the tool, and those plus the file
+replacements of the entries the 30 keys change beyond the run's one (each
+profile write replaces its file, on Windows as in the emulation).
 """
 
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -44,6 +49,52 @@ def file_lines(turn):
     return "".join("%s=%d\n" % (key, (turn + i) % 2 + 1) for i, key in enumerate(KEYS))
 
 
+def script_line(traced):
+    """The syscall_replay line for one line of strace's output, or None (as
+    settings_run_bench.cpp makes them)."""
+    paths = re.findall(r'"((?:[^"\\]|\\.)*)"', traced)
+    if not paths:
+        return None
+    if traced.startswith("openat(AT_FDCWD, "):
+        if "O_DIRECTORY" in traced:
+            return "list " + paths[0]
+        return "read " + paths[0] if "O_RDONLY" in traced else None
+    if traced.startswith("newfstatat(AT_FDCWD, "):
+        return "stat " + paths[0]
+    if traced.startswith("readlink("):
+        return "link " + paths[0]
+    if traced.startswith(("rename(", "renameat(")):
+        return "replace " + paths[-1]
+    return None
+
+
+def recorded_calls(command, env, folder, name):
+    """The file-system calls of one start of command, as replay lines."""
+    trace = os.path.join(folder, name + ".strace")
+    subprocess.run(["strace", "-qq", "-s", "4096", "-e",
+                    "trace=openat,newfstatat,readlink,rename,renameat", "-o", trace] + command,
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(trace) as f:
+        return [line for line in map(script_line, f) if line]
+
+
+def floor_scripts(cfg_command, set_command, env, folder):
+    """Two replay scripts: the calls of one ovrixcfg run, and those plus the
+    file replacements the set makes beyond the run's (each changed entry is
+    one profile write, which replaces its file). The second is the least a
+    set of many changed keys can cost next to a run of one."""
+    run = recorded_calls(cfg_command, env, folder, "run")
+    replaced = [line for line in recorded_calls(set_command, env, folder, "set")
+                if line.startswith("replace ")]
+    extra = replaced[sum(1 for line in run if line.startswith("replace ")):]
+    paths = []
+    for name, lines in (("run", run), ("floor", run + extra)):
+        paths.append(os.path.join(folder, name + ".replay"))
+        with open(paths[-1], "w") as f:
+            f.write("".join(line + "\n" for line in lines))
+    return paths, len(extra)
+
+
 def timed(command, env):
     start = time.perf_counter()
     subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -55,6 +106,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--exe", action="store_true")
+    parser.add_argument("--replay", help="syscall_replay: also time the floor of set (Linux)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     scratch = tempfile.mkdtemp(prefix="ctl-bench-")
@@ -77,9 +129,20 @@ def main():
         subprocess.run(prefix + [cfg, PRINTER, line], env=env)
     figures = {"ovrixcfg one key": [], "ovrixctl set, 30 keys": [], "ovrixctl export": [],
                "ovrixctl test, 30 keys": [], "ovrixctl what-if, 30": []}
+    replays = []
+    if args.replay and not args.exe:
+        with open(os.path.join(scratch, "set.txt"), "w") as f:
+            f.write(file_lines(1))
+        replays, extra = floor_scripts([cfg, PRINTER, "image.qfactor=51"],
+                                       [ctl, "set", "--printer", PRINTER, assignment_path], env,
+                                       scratch)
+        figures["calls of the run"] = []
+        figures["+ %d entry writes" % extra] = []
     for turn in range(args.runs):
         with open(os.path.join(scratch, "set.txt"), "w") as f:
             f.write(file_lines(turn + 1))
+        for name, script in zip(list(figures)[-2:] if replays else [], replays):
+            figures[name].append(timed([args.replay, script], env))
         figures["ovrixcfg one key"].append(
             timed(prefix + [cfg, PRINTER, "image.qfactor=%d" % (50 + turn % 2)], env))
         # test and what-if before the set, on a printer the file would change.
@@ -95,6 +158,10 @@ def main():
     for name, times in figures.items():
         median = statistics.median(times)
         print("%-24s %10.2f %7.2fx" % (name, median * 1000, median / base))
+    if replays:
+        run_calls, floor_calls = (statistics.median(figures[n]) for n in list(figures)[-2:])
+        print("floor of set: one run and the entry writes it cannot avoid, %.2fx one run"
+              % ((base + floor_calls - run_calls) / base))
     subprocess.run(["rm", "-rf", scratch])
     return 0
 

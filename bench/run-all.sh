@@ -71,8 +71,8 @@ peak "crudini --set, one key" "$(command -v crudini)" --set "$(dirname "$kept")/
 rm -rf "$(dirname "$kept")"
 
 step "ovrixctl set of 30 keys and export of every key against one ovrixcfg run"
-cmake --build --preset linux -j2 --target ovrixctl ovrixemu >/dev/null
-python3 bench/ctl_bench.py build/linux --runs "$wine_runs"
+cmake --build --preset linux -j2 --target ovrixctl ovrixemu syscall_replay >/dev/null
+python3 bench/ctl_bench.py build/linux --runs "$wine_runs" --replay "$b/syscall_replay"
 
 step "description file regeneration against a copy (100 KB, 1 MB, 10 MB)"
 "$b/gpd_generate_bench" --runs "$rounds"

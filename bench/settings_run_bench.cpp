@@ -43,10 +43,10 @@
 #include <string>
 #include <vector>
 
-#include "process_timing.h"
-#include "platform/emu/emu.h"
 #include "machine.h"
+#include "platform/emu/emu.h"
 #include "platform/platform.h"
+#include "process_timing.h"
 #include "store/locations.h"
 #include "util/text.h"
 
@@ -138,8 +138,8 @@ std::string ScriptLine(const std::string& traced) {
     return "stat " + quoted(0);
   } else if (startsWith("readlink(")) {
     return "link " + quoted(0);
-  } else if (startsWith("rename(")) {
-    return "replace " + quoted(traced.find("\", \"") + 3);  // the second path
+  } else if (startsWith("rename(") || startsWith("renameat(")) {
+    return "replace " + quoted(traced.rfind(", \"") + 2);  // the second path
   }
   return {};
 }
@@ -150,8 +150,9 @@ bool RecordSystemCalls(Program& tool, const std::string& folder, std::string* sc
   const std::string strace = "/usr/bin/strace";
   const std::string trace = folder + "/tool.strace";
   if (access(strace.c_str(), X_OK) != 0) return false;
-  Program traced{"strace", {{strace, "-qq", "-s", "4096", "-e",
-                             "trace=openat,newfstatat,readlink,rename", "-o", trace}},
+  Program traced{"strace",
+                 {{strace, "-qq", "-s", "4096", "-e",
+                   "trace=openat,newfstatat,readlink,rename,renameat", "-o", trace}},
                  {}};
   for (const std::string& argument : tool.commands[tool.next++ % tool.commands.size()]) {
     traced.commands[0].push_back(argument);
@@ -177,9 +178,11 @@ std::string PrinterFolderBytes() {
   GetPrinterFilePath(kPrinter, u"save.ini", savePath);
   std::string all;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(fs::path(HostPathOf(savePath)).parent_path(), error)) {
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(HostPathOf(savePath)).parent_path(), error)) {
     std::string bytes;
-    if (emu::ReadWholeFile(entry.path().string(), &bytes)) all += entry.path().filename().string() + bytes;
+    if (emu::ReadWholeFile(entry.path().string(), &bytes))
+      all += entry.path().filename().string() + bytes;
   }
   return all;
 }
@@ -201,7 +204,8 @@ int main(int argc, char** argv) {
   const char* crudiniPath = nullptr;
   Program feature{"", {}, {}};
   for (int i = 5; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--callgrind") == 0) callgrind = true;
     else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) replay = argv[++i];

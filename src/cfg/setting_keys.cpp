@@ -33,9 +33,13 @@ using R = SettingsRecord;
 // Conversion kinds, one handler maker each (field_handlers.h); the value is
 // read back from the field as the report names it stored.
 template <auto F>
-constexpr SettingAccess Int = {SetInteger<F>, ReadRecord<NumberStoredOtherwise<F>>, true};
+constexpr SettingAccess Int = {SetInteger<F>, ReadRecord<NumberStoredOtherwise<F>>, true, true};
 template <auto F>
-constexpr SettingAccess Byte = {SetLowByte<F>, ReadRecord<NumberStoredOtherwise<F>>, true};
+constexpr SettingAccess Byte = {SetLowByte<F>, ReadRecord<NumberStoredOtherwise<F>>, true, true};
+// Stored whole, but the file's reader keeps its low 8 bits: a load after the
+// save may read another number, so these keys are not saved in a stretch.
+template <auto F>
+constexpr SettingAccess IntReadAsByte = {SetInteger<F>, ReadRecord<NumberStoredOtherwise<F>>, true};
 template <auto F>
 constexpr SettingAccess Text = {SetText<F>, ReadRecord<TextStoredOtherwise<F>>, true};
 template <auto F>
@@ -106,7 +110,7 @@ constexpr SettingKey kSettingKeys[] = {
     // These four rows name their own key again as second name; matching the
     // same name twice is harmless, and the key reference lists them so.
     {u"general.ovrixsrvresident", u"general.ovrixsrvresident", Int<&R::general_ovrixsrvresident>},
-    {u"general.zip", u"general.zip", Int<&R::general_zip>},
+    {u"general.zip", u"general.zip", IntReadAsByte<&R::general_zip>},
     {u"general.sentinelfile", u"general.sentinelfile", Text<&R::general_sentinelfile>},
     {u"general.hideui", u"general.hideui", HandleHideUi, ReadHideUi},
     {u"general.stsdialogpos", u"", HandleStsDialogPos, ReadStsDialogPos},

@@ -16,10 +16,13 @@ using SettingHandler = KeyOutcome (*)(KeyContext& context, int32_t instance, con
 // What a key does and where its value is read back from.
 // recordOnly: the handler changes the settings record and nothing else, so
 // keys of this kind in a row may share one load and one save.
+// plainNumber: besides, the handler stores a number converted from the value
+// alone in one field, reading nothing of the record.
 struct SettingAccess {
   SettingHandler handler;
   SettingReader reader;
   bool recordOnly = false;
+  bool plainNumber = false;
 };
 
 struct SettingKey {
@@ -28,16 +31,23 @@ struct SettingKey {
   SettingHandler handler;
   SettingReader reader;  // every row of the table has one
   bool recordOnly;
+  bool plainNumber;
 
   constexpr SettingKey(const char16_t* rowKey, const char16_t* rowAlias, SettingAccess access)
       : key(rowKey),
         alias(rowAlias),
         handler(access.handler),
         reader(access.reader),
-        recordOnly(access.recordOnly) {}
+        recordOnly(access.recordOnly),
+        plainNumber(access.plainNumber) {}
   constexpr SettingKey(const char16_t* rowKey, const char16_t* rowAlias, SettingHandler rowHandler,
                        SettingReader rowReader = nullptr)
-      : key(rowKey), alias(rowAlias), handler(rowHandler), reader(rowReader), recordOnly(false) {}
+      : key(rowKey),
+        alias(rowAlias),
+        handler(rowHandler),
+        reader(rowReader),
+        recordOnly(false),
+        plainNumber(false) {}
 };
 
 // Numbered keys run from 1 to this number.

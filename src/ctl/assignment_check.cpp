@@ -23,9 +23,11 @@ bool CheckAssignmentKeys(AssignmentFile* file) {
   }
   bool good = true;
   for (uint32_t i = 0; i < file->assignmentCount; ++i) {
-    const Assignment& line = file->assignments[i];
+    Assignment& line = file->assignments[i];
     int32_t instance = -1;
     const int32_t row = FindSettingRow(line.key, &instance);
+    line.row = row;
+    line.instance = instance;
     AssignmentFault fault = AssignmentFault::kNone;
     if (row < 0) {
       fault = AssignmentFault::kUnknownKey;

@@ -40,6 +40,8 @@ struct Assignment {
   const char16_t* key;    // terminated, blanks at both ends removed
   const char16_t* value;  // terminated, blanks at both ends removed, otherwise as written
   bool number = false;    // JSON input: the value was a number, not a string
+  int32_t row = -1;       // the key's row of the key table once checked, else -1
+  int32_t instance = -1;  // and its instance (FindSettingRow)
 };
 
 struct LineFault {

@@ -170,10 +170,10 @@ void GatherLine(SetWatch* watch, const RunReport& report) {
 }  // namespace
 
 LineKey KeyOf(const Assignment& line) {
-  LineKey key{nullptr, -1};
+  LineKey key{nullptr, line.instance};
   size_t rowCount = 0;
   const SettingKey* rows = SettingKeyTable(&rowCount);
-  const int32_t row = FindSettingRow(line.key, &key.instance);
+  const int32_t row = line.row >= 0 ? line.row : FindSettingRow(line.key, &key.instance);
   if (row >= 0) key.row = &rows[row];
   return key;
 }
@@ -311,10 +311,40 @@ void PrintList(CtlSession& session, const char* title, const TextBuffer* items, 
 // line then uses, so every step is the run's own (load, key, save) and the
 // files end byte for byte as the runs leave them. The value a line stored
 // is read from that load, as a later run reads it.
+//
+// A stretch of plain number keys goes faster: its lines are applied to the
+// record in memory, each followed by the normalisation its run's save would
+// make, and saved once at the end. That ends in the same bytes as a save per
+// line when
+// - no file is unreadable, so each file that a line's save leaves alone
+//   already holds the record's values and each file it writes holds them
+//   after: numbers are written as decimal text and read as the same number.
+//   A load after the line therefore reads the record as it was saved;
+// - that load would not change the record (the hideui rule and the
+//   normalisation change nothing), so each line sees what its run would;
+// - every field that differed from what the files held when the stretch
+//   began, after some line, still differs at the end, so one save writes
+//   each file that a save per line would have written, and each changed
+//   entry in it. (A value put back would be left alone by one save where a
+//   save per line rewrites its entry, which may change how it is spelt.)
+// A line that a load would change ends the stretch before it and goes the
+// slow way; a stretch that puts a value back has written nothing yet and is
+// applied again from the files, a save and a load per line.
+struct Stretch {
+  bool open = false;
+  uint32_t first = 0;                  // the stretch's first line
+  SettingsRecord* held = nullptr;      // the record as the files held it at the last load
+  SettingsRecord* previous = nullptr;  // the record before the latest line
+  SettingsRecord* reloaded = nullptr;  // what a load after the latest line would give
+  SettingsFieldSet changedOnTheWay;
+};
+
 struct RecordBatch {
   Run* run = nullptr;
   uint32_t first = 0;  // the batch's lines: first .. first + count - 1
   uint32_t count = 0;
+  bool allReadable = false;  // the last load read every file
+  Stretch stretch;
   TextBuffer* before = nullptr;  // a value per line of the file
   TextBuffer* after = nullptr;
   KeyRead* beforeRead = nullptr;
@@ -332,32 +362,120 @@ void PrintResult(SetPrinting& printing, const Assignment& line, const LineResult
   ++printing.printed;
 }
 
-void AddToBatch(CtlSession& session, RecordBatch* batch, const Assignment& line, const LineKey& key,
+void LoadBatchRecord(RecordBatch* batch) {
+  Run& run = *batch->run;
+  run.unreadable = UnreadableFiles{};
+  LoadSettings(run.printerName, &run.settings, &run.unreadable, batch->stretch.held);
+  batch->allReadable = run.unreadable.count == 0 && !run.unreadable.overflowed;
+}
+
+// The line's value read, then its key applied to the record.
+void ApplyToRecord(CtlSession& session, RecordBatch* batch, const Assignment& line,
+                   uint32_t index) {
+  Run& run = *batch->run;
+  batch->beforeRead[index] =
+      ReadOne(session, KeyOf(line), batch->before[index], &run, kTextCapacity);
+  KeyContext context = KeyContextOf(run);
+  KeyOutcome outcome;
+  DispatchSetting(context, line.key, line.value, &outcome);
+}
+
+void ReadAfter(CtlSession& session, RecordBatch* batch, const Assignment& line, uint32_t index) {
+  batch->afterRead[index] =
+      ReadOne(session, KeyOf(line), batch->after[index], batch->run, kTextCapacity);
+}
+
+// The end of a line as its run ends it: a save, the next load and the value
+// read back from it.
+void SaveLine(CtlSession& session, RecordBatch* batch, const Assignment& line, uint32_t index) {
+  Run& run = *batch->run;
+  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
+  LoadBatchRecord(batch);
+  ReadAfter(session, batch, line, index);
+}
+
+enum class StretchStep : uint8_t {
+  kInMemory,  // applied; the stretch goes on
+  kLastOfIt,  // applied; a load after its save would change the record
+  kPutBack,   // set aside: a value went back to what the files hold
+};
+
+// One line of a stretch, in memory. A line that puts a value back leaves the
+// record as before it and its own in stretch.reloaded.
+StretchStep StretchLine(CtlSession& session, RecordBatch* batch, const Assignment& line,
+                        uint32_t index) {
+  Stretch& stretch = batch->stretch;
+  Run& run = *batch->run;
+  if (!stretch.open) {
+    stretch.open = true;
+    stretch.first = index;
+    stretch.changedOnTheWay.reset();
+  }
+  *stretch.previous = run.settings;
+  ApplyToRecord(session, batch, line, index);
+  NormaliseSettings(&run.settings);  // as the line's save would
+  const SettingsFieldSet differing = DifferingFields(run.settings, *stretch.held);
+  if ((stretch.changedOnTheWay & ~differing).any()) {
+    std::swap(*stretch.reloaded, run.settings);  // the line's record set aside
+    run.settings = *stretch.previous;
+    return StretchStep::kPutBack;
+  }
+  stretch.changedOnTheWay |= differing;
+  *stretch.reloaded = run.settings;
+  SettleLoadedSettings(stretch.reloaded);
+  if (!SettingsEqual(*stretch.reloaded, run.settings)) return StretchStep::kLastOfIt;
+  ReadAfter(session, batch, line, index);
+  return StretchStep::kInMemory;
+}
+
+// Ends the stretch before line end with one save; then loads what the next
+// line (more) starts from.
+void CloseStretch(RecordBatch* batch, uint32_t end, bool more) {
+  Stretch& stretch = batch->stretch;
+  if (!stretch.open) return;
+  stretch.open = false;
+  if (end == stretch.first) return;  // no line of it applied: nothing to save
+  Run& run = *batch->run;
+  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
+  if (more) LoadBatchRecord(batch);
+}
+
+void AddToBatch(CtlSession& session, const AssignmentFile& file, RecordBatch* batch,
                 uint32_t index) {
+  const Assignment& line = file.assignments[index];
   if (batch->run == nullptr) {
     batch->run = NewSetRun(session, line);
     if (batch->run == nullptr) return;
     batch->first = index;
     batch->count = 0;
     ObserveSettingsFiles(session.printer, &batch->run->report);
-    LoadSettings(session.printer, &batch->run->settings, &batch->run->unreadable);
+    LoadBatchRecord(batch);
   }
-  Run& run = *batch->run;
-  batch->beforeRead[index] = ReadOne(session, key, batch->before[index], &run, kTextCapacity);
-  KeyContext context = KeyContextOf(run);
-  KeyOutcome outcome;
-  DispatchSetting(context, line.key, line.value, &outcome);
-  SaveSettings(run.printerName, &run.settings, &run.unreadable, &run.report);
-  run.unreadable = UnreadableFiles{};
-  LoadSettings(run.printerName, &run.settings, &run.unreadable);
-  batch->afterRead[index] = ReadOne(session, key, batch->after[index], &run, kTextCapacity);
   ++batch->count;
+  if (KeyOf(line).row->plainNumber && batch->allReadable) {
+    switch (StretchLine(session, batch, line, index)) {
+      case StretchStep::kInMemory: return;
+      case StretchStep::kLastOfIt:
+        CloseStretch(batch, index + 1, true);
+        ReadAfter(session, batch, line, index);
+        return;
+      case StretchStep::kPutBack:  // the lines before saved, then this one
+        CloseStretch(batch, index, true);
+        batch->run->settings = *batch->stretch.reloaded;
+        SaveLine(session, batch, line, index);
+        return;
+    }
+  }
+  CloseStretch(batch, index, true);
+  ApplyToRecord(session, batch, line, index);
+  SaveLine(session, batch, line, index);
 }
 
 // Prints the batch's lines; a failed save fails every line of the batch.
 void FlushBatch(SetPrinting& printing, const AssignmentFile& file, RecordBatch* batch,
                 SetWatch* watch) {
   if (batch->run == nullptr) return;
+  CloseStretch(batch, batch->first + batch->count, false);
   Run& run = *batch->run;
   SettleWatchedFiles(&run.report);
   GatherLine(watch, run.report);
@@ -378,16 +496,23 @@ void FlushBatch(SetPrinting& printing, const AssignmentFile& file, RecordBatch* 
 }
 
 bool OpenBatch(RecordBatch* batch, uint32_t lines) {
+  batch->stretch.held = new (std::nothrow) SettingsRecord;
+  batch->stretch.previous = new (std::nothrow) SettingsRecord;
+  batch->stretch.reloaded = new (std::nothrow) SettingsRecord;
   batch->before = new (std::nothrow) TextBuffer[lines];
   batch->after = new (std::nothrow) TextBuffer[lines];
   batch->beforeRead = new (std::nothrow) KeyRead[lines];
   batch->afterRead = new (std::nothrow) KeyRead[lines];
-  return batch->before != nullptr && batch->after != nullptr && batch->beforeRead != nullptr &&
-         batch->afterRead != nullptr;
+  return batch->stretch.held != nullptr && batch->stretch.previous != nullptr &&
+         batch->stretch.reloaded != nullptr && batch->before != nullptr &&
+         batch->after != nullptr && batch->beforeRead != nullptr && batch->afterRead != nullptr;
 }
 
 void CloseBatch(RecordBatch* batch) {
   delete batch->run;
+  delete batch->stretch.held;
+  delete batch->stretch.previous;
+  delete batch->stretch.reloaded;
   delete[] batch->before;
   delete[] batch->after;
   delete[] batch->beforeRead;
@@ -401,7 +526,7 @@ void ApplyLines(CtlSession& session, const AssignmentFile& file, SetWatch* watch
     const Assignment& line = file.assignments[i];
     const LineKey key = KeyOf(line);
     if (key.row->recordOnly) {
-      AddToBatch(session, batch, line, key, i);
+      AddToBatch(session, file, batch, i);
       continue;
     }
     FlushBatch(printing, file, batch, watch);
@@ -492,8 +617,6 @@ int OpenSetFrame(CtlSession& session, SetFrame* frame) {
   return kCtlExitDone;
 }
 
-namespace {}  // namespace
-
 void CloseSetFrame(SetFrame* frame) {
   if (frame->locked) ReleaseRunLock(&frame->lock);
   std::free(frame->after);
@@ -530,16 +653,12 @@ int ApplyQuietly(CtlSession& session, SetFrame& frame, bool overOverlay, SetSumm
   return exitCode;
 }
 
-namespace {}  // namespace
-
 char16_t* CopyOfText(const char16_t* text) {
   const size_t length = TextLength(text, kCtlValueCapacity);
   auto* copy = new (std::nothrow) char16_t[length + 1];
   if (copy != nullptr) CopyBounded(copy, length + 1, text);
   return copy;
 }
-
-namespace {}  // namespace
 
 bool SameValue(const StartValue& start, KeyRead read, const char16_t* value) {
   return start.read == read && start.value != nullptr && TextEquals(start.value, value);

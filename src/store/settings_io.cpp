@@ -21,14 +21,6 @@ namespace {
 using Reader = bool (*)(const char16_t* path, SettingsRecord* record);
 using Writer = bool (*)(const char16_t* path, const SettingsRecord& record);
 
-// general.ini, then the hideui rule: with all four parts hidden (also when
-// the file has no hideui key), save.popupdialog is 2 whatever save.ini says.
-bool ReadGeneralIniForLoad(const char16_t* path, SettingsRecord* record) {
-  const bool read = ReadGeneralIni(path, record);
-  if (record->general_hideui == kHideUiAll) record->save_popupdialog = 2;
-  return read;
-}
-
 bool ReadWatermarkFlag(const char16_t* path, SettingsRecord* record) {
   return ReadEnableFlag(path, u"watermark", &record->watermark_enable);
 }
@@ -49,7 +41,7 @@ constexpr LoadRow kLoadRows[] = {
     {u"save.ini", ReadSaveIni, true},
     {u"image.ini", ReadImageIni, true},
     {u"orientation.ini", ReadOrientationIni, true},
-    {u"general.ini", ReadGeneralIniForLoad, true},
+    {u"general.ini", ReadGeneralIni, true},
     {u"app.ini", ReadAppIni, true},
     {u"docuname.ini", ReadDocunameIni, true},
     {u"text.ini", ReadTextIni, true},
@@ -115,7 +107,7 @@ void SourceOfRow(const char16_t* path, LoadMode mode, char16_t* source) {
 }
 
 void LoadRows(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable,
-              LoadMode mode) {
+              LoadMode mode, SettingsRecord* asRead) {
   ClearSettings(record);
   TextBuffer folder;
   GetPrinterFolder(printerName, kLoadRows[0].file, folder);
@@ -136,19 +128,27 @@ void LoadRows(const char16_t* printerName, SettingsRecord* record, UnreadableFil
       MarkUnreadable(unreadable, row.file,
                      state == FileRead::kUnreadable ? guard.error : readError);
   }
-  NormaliseSettings(record);
+  if (asRead != nullptr) *asRead = *record;
+  SettleLoadedSettings(record);
 }
 
 }  // namespace
 
-void LoadSettings(const char16_t* printerName, SettingsRecord* record,
-                  UnreadableFiles* unreadable) {
-  LoadRows(printerName, record, unreadable, LoadMode::kForRun);
+// With all four parts hidden (also when general.ini has no hideui key),
+// save.popupdialog is 2 whatever save.ini says.
+void SettleLoadedSettings(SettingsRecord* record) {
+  if (record->general_hideui == kHideUiAll) record->save_popupdialog = 2;
+  NormaliseSettings(record);
+}
+
+void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable,
+                  SettingsRecord* asRead) {
+  LoadRows(printerName, record, unreadable, LoadMode::kForRun, asRead);
 }
 
 void ReadStoredSettings(const char16_t* printerName, SettingsRecord* record,
                         UnreadableFiles* unreadable) {
-  LoadRows(printerName, record, unreadable, LoadMode::kReadOnly);
+  LoadRows(printerName, record, unreadable, LoadMode::kReadOnly, nullptr);
 }
 
 void ObserveSettingsFiles(const char16_t* printerName, RunReport* report) {

@@ -8,9 +8,15 @@
 struct RunReport;
 
 // Fills the whole record from the printer's files, with defaults for what is
-// missing or unreadable, normalised. Never fails. The files that are there
+// missing or unreadable, settled. Never fails. The files that are there
 // but could not be read are added to *unreadable (when given).
-void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable);
+// *asRead (when given): the record as the files hold it, before settling.
+void LoadSettings(const char16_t* printerName, SettingsRecord* record, UnreadableFiles* unreadable,
+                  SettingsRecord* asRead = nullptr);
+// What a load does to the values the files hold once all are read: the
+// rule that hiding every part of the interface takes the save dialog's
+// place, then NormaliseSettings.
+void SettleLoadedSettings(SettingsRecord* record);
 // The record as LoadSettings gives it, writing nothing: a missing file is
 // read from the install folder's default copy that a run would seed it
 // from, and read-only files keep their attribute.

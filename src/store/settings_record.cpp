@@ -148,7 +148,7 @@ constexpr FieldRow kFields[] = {
     FIELD(tiff_fax_lineheight, "tiff-fax.lineheight", N),
 };
 #undef FIELD
-static_assert(std::size(kFields) == 104);
+static_assert(std::size(kFields) <= kMostSettingsFields);
 
 // The table must cover every byte of the record but padding, in order, so
 // that a field added to the record without a row fails to compile.
@@ -375,4 +375,10 @@ const char* FirstDifferentField(const SettingsRecord& a, const SettingsRecord& b
     if (!FieldEqual(row, a, b)) return row.name;
   }
   return nullptr;
+}
+
+SettingsFieldSet DifferingFields(const SettingsRecord& a, const SettingsRecord& b) {
+  SettingsFieldSet differing;
+  for (size_t i = 0; i < std::size(kFields); ++i) differing[i] = !FieldEqual(kFields[i], a, b);
+  return differing;
 }

@@ -6,6 +6,7 @@
 // from, the image.fileformat code table, normalisation and equality.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -173,3 +174,10 @@ bool SettingsEqual(const SettingsRecord& a, const SettingsRecord& b);
 // Name (section.key) of the first field that differs, or nullptr; for
 // diagnostics and test messages.
 const char* FirstDifferentField(const SettingsRecord& a, const SettingsRecord& b);
+
+// Room for the record's fields in a SettingsFieldSet, a bit each in the
+// record's order; a record with more fields fails to compile.
+constexpr size_t kMostSettingsFields = 128;
+using SettingsFieldSet = std::bitset<kMostSettingsFields>;
+// The fields whose values differ, compared as SettingsEqual compares them.
+SettingsFieldSet DifferingFields(const SettingsRecord& a, const SettingsRecord& b);

@@ -235,7 +235,119 @@ def test_set_equals_runs_wine(build, scratch, files, seed, checks):
         diff = differences(by_set, m.state())
         checks.check(not diff, "wine file %d (%d lines): set differs from the runs in %s"
                      % (n, len(lines), diff[:5]))
+    test_stretch_cases_wine(m, scratch, checks)
     m.reset()
+
+
+# Files whose lines share one save where that ends as a save per line would:
+# each case prepares the printer with ovrixcfg runs, may respell an entry by
+# hand (file, text found, its new spelling), then compares set of its lines
+# with the same lines run one by one.
+STRETCH_CASES = [
+    # A value put back by a second key of the same field: a save per line
+    # rewrites the entry twice, which respells it; one save would not.
+    ("put back, respelt entry", ["image.qfactor=75", "crop.enable=0"],
+     ("image.ini", "qfactor=75", "qfactor = 075"),
+     ["image.qfactor=50", "crop.enable=1", "crop.originx=3", "tiff.qfactor=75"]),
+    # The same, the entry in another file than the keys around it.
+    ("put back, other file", ["image.rowsperstrip=1"],
+     ("image.ini", "rowsperstrip=1", "rowsperstrip= 01"),
+     ["crop.enable=1", "image.rowsperstrip=2", "text.encoding=2", "tiff.rowsperstrip=1"]),
+    # With every part hidden, a load puts save.popupdialog back to 2: the
+    # lines after it start from that.
+    ("hideui and popupdialog", ["save.popupdialog=2"], None,
+     ["crop.enable=1", "save.popupdialog=1", "crop.originx=4", "save.filexistact=1",
+      "general.tipdlg=0"]),
+    # Normalisation across fields: the colour and compression follow the
+    # format, line by line.
+    ("format rules", ["image.fileformat=2"], None,
+     ["image.imagecolor=0", "image.compression=1", "bmp.imagecolor=3", "jpeg.compression=5",
+      "image.qfactor=300"]),
+    # A value out of range in the file, normalised by every load.
+    ("out of range in the file", ["save.filexistact=1"],
+     ("save.ini", "filexistact=1", "filexistact=9"),
+     ["save.filenameindex=4", "crop.dimx=10", "save.popupdialog=0"]),
+    # general.zip is stored whole but read as its low 8 bits: the next
+    # line's save writes what the load read.
+    ("a number read as 8 bits", [], None,
+     ["general.zip=300", "crop.enable=1", "general.stsdlgtransparency=55"]),
+    # Plain keys around keys that are not.
+    ("mixed kinds", [], None,
+     ["crop.enable=1", "app.name=notepad.exe", "crop.originx=7", "email.port=25",
+      "crop.originy=8", "scaling.horizontal=1.5", "crop.dimx=9"]),
+]
+
+
+def respell(path, found, spelt):
+    """Replaces found by spelt in a settings file, in its own encoding."""
+    with open(path, "rb") as f:
+        data = f.read()
+    encoding = "utf-16" if data.startswith(b"\xff\xfe") else "latin-1"
+    text = data.decode(encoding)
+    assert found in text, "%s holds no %r" % (path, found)
+    with open(path, "wb") as f:
+        f.write(text.replace(found, spelt).encode(encoding))
+
+
+def prepare_stretch_case(m, host_folder, prepare, edit):
+    for line in prepare:
+        m.cfg(QX, line)
+    if edit:
+        respell(os.path.join(host_folder, edit[0]), edit[1], edit[2])
+
+
+def test_stretch_cases(build, scratch, checks):
+    for name, prepare, edit, lines in STRETCH_CASES:
+        path = write_file(scratch, lines)
+        a = Machine(build, os.path.join(scratch, "stretch-a"))
+        b = Machine(build, os.path.join(scratch, "stretch-b"))
+        for m in (a, b):
+            m.cfg(QX, "crop.enable=0")  # the printer's files in place
+            prepare_stretch_case(m, host_printer_folder(m), prepare, edit)
+        code, _, err = a.ctl("set", "--printer", QX, path)
+        checks.check(code == 0, "%s: set exit %d: %s" % (name, code, err.strip()))
+        for line in lines:
+            b.cfg(QX, line)
+        diff = differences(a.state(), b.state())
+        checks.check(not diff, "%s: set differs from the runs in %s" % (name, diff[:5]))
+        shutil.rmtree(a.root)
+        shutil.rmtree(b.root)
+
+
+def stretch_case_wine(m, path, prepare, edit, lines):
+    """The files after set, after the runs, and set's exit and errors."""
+    states = []
+    for by_set in (True, False):
+        m.reset()
+        m.cfg(QX, "crop.enable=0")
+        prepare_stretch_case(m, os.path.join(m.product, QX), prepare, edit)
+        if by_set:
+            code, _, err = m.ctl("set", "--printer", QX, wine_path(path))
+        else:
+            for line in lines:
+                m.cfg(QX, line)
+        states.append(m.state())
+    return differences(*states), code, err
+
+
+def test_stretch_cases_wine(m, scratch, checks):
+    import run_e2e
+    for name, prepare, edit, lines in STRETCH_CASES:
+        path = write_file(scratch, lines)
+        silent_before = run_e2e.Backend.silent_exits
+        diff, code, err = stretch_case_wine(m, path, prepare, edit, lines)
+        if (diff or code != 0) and run_e2e.Backend.silent_exits > silent_before:
+            # A run Wine ended at its start (tests/wine/README.md, "Occasional
+            # failed starts"): the case fails only when a second try does.
+            print("retry wine %s: first attempt: exit %d, differs in %s" % (name, code, diff[:5]))
+            diff, code, err = stretch_case_wine(m, path, prepare, edit, lines)
+        checks.check(code == 0, "wine %s: set exit %d: %s" % (name, code, err.strip()))
+        checks.check(not diff, "wine %s: set differs from the runs in %s" % (name, diff[:5]))
+
+
+def host_printer_folder(m):
+    return os.path.join(m.root, "drive_c", "users", cases_user(m.root), "AppData", "Roaming",
+                        cases.PRODUCT, QX)
 
 
 def differences(a, b):
@@ -564,6 +676,7 @@ def main():
         test_get_sources(build, scratch, checks)
         test_copy_example(build, scratch, checks)
         test_json_round_trip(build, scratch, checks)
+        test_stretch_cases(build, scratch, checks)
         test_set_equals_runs(build, scratch, args.files, args.seed, checks)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)

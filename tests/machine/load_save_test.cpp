@@ -295,6 +295,37 @@ TEST_F(LoadSave, IntegerFormats) {
   EXPECT_EQ(Value(u"image.ini", u"image", u"fileformat"), u"5");
 }
 
+// ovrixctl saves a stretch of plain number keys once, relying on this: when
+// a load would not change the record, a save and a load give it back, for
+// every such key and value (the value converted, normalised, written as
+// decimal text and read as the same number).
+TEST_F(LoadSave, PlainNumberKeysReadBackWhatTheirSaveWrote) {
+  const char16_t* const values[] = {u"2", u"300", u"-1", u"2147483647", u"x12"};
+  size_t rowCount = 0;
+  const SettingKey* rows = SettingKeyTable(&rowCount);
+  size_t checked = 0;
+  for (size_t row = 0; row < rowCount; ++row) {
+    if (!rows[row].plainNumber) continue;
+    for (const char16_t* value : values) {
+      SCOPED_TRACE(emu::ToUtf8(rows[row].key) + "=" + emu::ToUtf8(value));
+      SettingsRecord& record = TestRun().settings;
+      record = Load();
+      KeyOutcome outcome;
+      ASSERT_TRUE(DispatchSetting(TestContext(), rows[row].key, value, &outcome));
+      NormaliseSettings(&record);
+      SettingsRecord settled = record;
+      SettleLoadedSettings(&settled);
+      if (!SettingsEqual(settled, record)) continue;  // such a line is saved at once
+      SaveSettings(kPrinter, &record, nullptr);
+      const SettingsRecord reloaded = Load();
+      const char* differs = FirstDifferentField(reloaded, record);
+      EXPECT_EQ(differs, nullptr) << differs;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 60u * 3u);
+}
+
 // A line break in a text would end the entry in the file and make the rest
 // entries or sections of their own; only the first line is stored.
 TEST_F(LoadSave, TextIsWrittenUpToItsFirstLineBreak) {
