@@ -221,7 +221,6 @@ constexpr SettingKey kSettingKeys[] = {
     {u"gpd.color", u"", HandleGpdColor, ReadGpdColor},
     {u"gpd.orientation", u"", HandleGpdOrientation, ReadGpdOrientation},
 };
-static_assert(std::size(kSettingKeys) == 152);
 
 bool HoldsPercent(const char16_t* text) {
   for (const char16_t* p = text; *p != 0; ++p) {

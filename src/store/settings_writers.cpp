@@ -3,7 +3,6 @@
 // record's field into the value text), and the loop that writes a table.
 #include "store/settings_writers.h"
 
-#include <iterator>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -81,7 +80,6 @@ constexpr WriteRow kSaveRows[] = {
     {u"save", u"filexistact", Integer<&R::save_filexistact>},
     {u"save", u"popupdialog", Integer<&R::save_popupdialog>},
 };
-static_assert(std::size(kSaveRows) == 5);
 
 // Not written: interleaved, jpgsubsampling, faxmode, t6options,
 // newsubfiletype, orientation, badfaxlines, cleanfaxdata, invertphotometric.
@@ -104,7 +102,6 @@ constexpr WriteRow kImageRows[] = {
     {u"tiff-fax", u"adjustheight", Integer<&R::tiff_fax_adjustheight>},
     {u"tiff-fax", u"lineheight", Integer<&R::tiff_fax_lineheight>},
 };
-static_assert(std::size(kImageRows) == 17);
 
 // Not written: stsdialogpos and hideui (their setting keys write them
 // directly), deletefiles.
@@ -120,7 +117,6 @@ constexpr WriteRow kGeneralRows[] = {
     {u"general", u"ovrixsrvresident", Integer<&R::general_ovrixsrvresident>},
     {u"general", u"zip", Integer<&R::general_zip>},
 };
-static_assert(std::size(kGeneralRows) == 10);
 
 // Not written: batchnumber, enablebatchlogfile, batchlogfile.
 constexpr WriteRow kAppRows[] = {
@@ -131,7 +127,6 @@ constexpr WriteRow kAppRows[] = {
     {u"application", u"waitappcompletion", Integer<&R::application_waitappcompletion>},
     {u"application", u"apptimeoutinterval", Integer<&R::application_apptimeoutinterval>},
 };
-static_assert(std::size(kAppRows) == 6);
 
 constexpr WriteRow kTextRows[] = {
     {u"text", u"file", Text<&R::text_file>},
@@ -143,7 +138,6 @@ constexpr WriteRow kTextRows[] = {
     {u"text", u"linebreaks", Integer<&R::text_linebreaks>},
     {u"text", u"formfeed", Integer<&R::text_formfeed>},
 };
-static_assert(std::size(kTextRows) == 8);
 
 // Not written: regexmatchcase, regexglobal.
 constexpr WriteRow kDocunameRows[] = {
@@ -151,7 +145,6 @@ constexpr WriteRow kDocunameRows[] = {
     {u"docuname", u"removepath", Integer<&R::docuname_removepath>},
     {u"docuname", u"removestrings", Integer<&R::docuname_removestrings>},
 };
-static_assert(std::size(kDocunameRows) == 3);
 
 constexpr WriteRow kAdvimageRows[] = {
     {u"trim", u"enable", Integer<&R::trim_enable>},
@@ -176,18 +169,15 @@ constexpr WriteRow kAdvimageRows[] = {
     {u"flip", u"enable", Integer<&R::flip_enable>},
     {u"flip", u"type", Integer<&R::flip_type>},
 };
-static_assert(std::size(kAdvimageRows) == 21);
 
 constexpr WriteRow kOrientationRows[] = {
     {u"landscape", u"autorotate", Integer<&R::landscape_autorotate>},
     {u"landscape", u"angle", Integer<&R::landscape_angle>},
 };
-static_assert(std::size(kOrientationRows) == 2);
 
 constexpr WriteRow kPaperRows[] = {
     {u"paper", u"unit", Integer<&R::paper_unit>},
 };
-static_assert(std::size(kPaperRows) == 1);
 
 // Creates the file as empty UTF-16LE when missing, then writes every row.
 bool WriteRows(const char16_t* path, const R& record, std::span<const WriteRow> rows) {

@@ -644,7 +644,8 @@ def main():
     parser.add_argument("--tool", help="the tool (default: BUILD/ovrixcfg[.exe])")
     parser.add_argument("--emu", help="the setup program (default: BUILD/ovrixemu[.exe])")
     parser.add_argument("--prefix", help="Wine prefix (default: BUILD/e2e-wineprefix)")
-    parser.add_argument("-k", dest="pattern", help="run only cases whose name contains this")
+    parser.add_argument("-k", dest="pattern", action="append",
+                        help="run only cases whose name contains this (repeatable: any of them)")
     parser.add_argument("--sample", type=int, default=1,
                         help="run every N-th case only (the sanitizer build: memory, not table)")
     args = parser.parse_args()
@@ -661,7 +662,7 @@ def main():
     try:
         backend.start()
         for number, case in enumerate(table.CASES):
-            if args.pattern and args.pattern not in case["name"]:
+            if args.pattern and not any(p in case["name"] for p in args.pattern):
                 continue
             if number % args.sample != 0:
                 continue
