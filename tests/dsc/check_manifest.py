@@ -223,7 +223,9 @@ def check_generated(version, checks):
         kept.decode("utf-8", "replace").splitlines(), fresh.decode("utf-8", "replace").splitlines(),
         "dsc/ovrixctl.dsc.resource.json", "made now", lineterm=""))[:40])
     checks.check(kept == fresh, "the checked-in manifest is not what tools/dsc_manifest.py makes "
-                 "of docs/setting-keys.md and version %s (run it again):\n%s" % (version, diff))
+                 "of docs/setting-keys.md and version %s; make it again with\n  python3 "
+                 "tools/dsc_manifest.py docs/setting-keys.md %s dsc/ovrixctl.dsc.resource.json\n%s"
+                 % (version, version, diff))
 
 
 def accepts_name(embedded, name):

@@ -121,6 +121,20 @@ def table_keys(text):
     return keys
 
 
+def row_line(key, source=KEY_TABLE):
+    """The log's words for the key table's row of key, \"key\": row N,
+    \"first name\" (N counted from 1 in the table's order)."""
+    rows = []
+    for line in read_text(source).split("kSettingKeys[] = {", 1)[1].split("\n};", 1)[0].splitlines():
+        match = re.match(r'\s*\{u"([^"]+)",\s*u"([^"]*)",', line)
+        if match:
+            rows.append(match.groups())
+    for number, (first, second) in enumerate(rows, 1):
+        if key.casefold() in (first.casefold(), second.casefold()):
+            return 'key "%s": row %d, "%s"' % (key, number, first)
+    raise KeyError(key)
+
+
 def missing_keys(reference=KEY_REFERENCE, source=KEY_TABLE):
     """Keys of the settings store and e-mail keys (neither device, other
     feature nor printer description keys) that KEY_ROWS and EMAIL_KEYS lack,

@@ -15,6 +15,7 @@ import re
 from cases import (ABSENT, MEMORY, PLAIN, PRODUCT, QX, QX_DESCRIPTION, SETTINGS_FILES, UNCHANGED,
                    case, in_printer, key_case, prep_settings, remember)
 from device_redirect_cases import B, DM_ORIENTATION, STANDARD_USER, base_prep
+from key_cases import row_line
 from device_redirect_cases import changed as changed_devmode
 
 INSTALL = "%PROGRAMFILES%\\" + PRODUCT
@@ -156,7 +157,7 @@ FAILED_CASES = [
              [QX, "image.qfactor=50"], {}, extra_prep=[LOG_ON],
              held=[(in_printer("image.ini"), HOLD_WRITING, True)],
              extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
-                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"", SAVED_ALONE[0],
+                 *ASKED_QX, row_line("image.qfactor"), SAVED_ALONE[0],
                  "WritePrivateProfileString *\\Qx Fax\\image.ini failed, error 32",
                  *[line for line in SAVED_ALONE[1:] if "Fax\\image.ini" not in line],
                  "left *\\Qx Fax\\image.ini alone: its write failed", ORIENTATION_SETTLED)}),
@@ -238,7 +239,7 @@ REPORT_CASES = [
              extra_prep=[LOG_ON],
              extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
                  *ASKED_QX,
-                 "key \"general.opacity\": row 45, \"general.stsdlgtransparency\"",
+                 row_line("general.opacity"),
                  *[line for line in SAVED_ALONE if "general.ini" not in line],
                  "asked 300, stored 44",
                  ORIENTATION_SETTLED, "wrote *\\Qx Fax\\general.ini")}),
@@ -267,7 +268,7 @@ REPORT_CASES = [
              only={"linux": "Wine keeps the read-only attribute as Unix permissions, which the "
                             "root user the Wine runs use ignores: the save writes image.ini"},
              extra_files={CONFIGURE: UNCHANGED, LOG: log_lines(
-                 *ASKED_QX, "key \"image.qfactor\": row 29, \"image.qfactor\"", SAVED_ALONE[0],
+                 *ASKED_QX, row_line("image.qfactor"), SAVED_ALONE[0],
                  "WritePrivateProfileString *\\Qx Fax\\image.ini failed, error 5",
                  *[line for line in SAVED_ALONE[1:] if "Fax\\image.ini" not in line],
                  "left *\\Qx Fax\\image.ini alone: it is read-only", ORIENTATION_SETTLED)}),
@@ -321,7 +322,7 @@ REPORT_CASES = [
                  "the print spooler does not answer (OpenPrinterW, error 1722): asking again "
                  "for up to 30000 ms",
                  "the print spooler answered after about 500 ms",
-                 ASKED_QX[1], "key \"image.qfactor\": row 29, \"image.qfactor\"",
+                 ASKED_QX[1], row_line("image.qfactor"),
                  *[line for line in SAVED_ALONE if "Fax\\image.ini" not in line],
                  "asked 90, stored 90", "wrote *\\Qx Fax\\image.ini", ORIENTATION_SETTLED)}),
     key_case("report: a run that could not have the run lock says so", [QX, "image.qfactor=75"],
