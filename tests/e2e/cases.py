@@ -127,45 +127,33 @@ SEED_SAVE_INI = "\ufeff[save]\r\nfolder=D:\\Faxes\r\nfilename=fax\r\n".encode("u
 
 # ---- settings files ----------------------------------------------------------
 # A printer whose nine core settings files already hold what a load makes of
-# them (so a save rewrites only what a key changes), in UTF-16LE with
-# byte-order mark as the tool writes them, sections and keys in the writers'
-# order. save.folder is D:\Faxes\ rather than the user's documents folder, so
-# the files are the same for every user.
+# them (so a save rewrites only what a key changes): the files as a first
+# save writes them, tests/fixtures/first-save/, which the machine tests read
+# too. The tool writes them in UTF-16LE with byte-order mark, sections and
+# keys in the writers' order. save.folder is D:\Faxes\ rather than the user's
+# documents folder, so the files are the same for every user.
 
-SETTINGS_FILES = {
-    "save.ini": [("save", [("folder", "D:\\Faxes\\"), ("basefilename", "[%DocName]"),
-                           ("filenameindex", "1"), ("filexistact", "1"), ("popupdialog", "2")])],
-    "image.ini": [("image", [("fileformat", "1"), ("imagecolor", "0"), ("compression", "2"),
-                             ("pagetype", "0"), ("rowsperstrip", "0"), ("qfactor", "75"),
-                             ("color2bwthreshold", "200")]),
-                  ("tiff-fax", [("pagenumber", "0"), ("datetime", "1"), ("forcefaxdpi", "0"),
-                                ("faxdpi", "0"), ("fillorder", "2"), ("adjustwidth", "0"),
-                                ("t4options", "4"), ("software", ""), ("adjustheight", "0"),
-                                ("lineheight", "2200")])],
-    "general.ini": [("general", [("hidestsdialog", "1"), ("opacity", "40"), ("startdlgindex", "0"),
-                                 ("startsubdlgindex", "0"), ("tipdlg", "0"), ("sentinel", "0"),
-                                 ("sentinelfile", "sentinel.txt"), ("startdocfilename", "0"),
-                                 ("ovrixsrvresident", "1"), ("zip", "0")])],
-    "app.ini": [("application", [("name", ""), ("parameters", ""), ("enableapp", "0"),
-                                 ("rundefaultapp", "1"), ("waitappcompletion", "0"),
-                                 ("apptimeoutinterval", "1")])],
-    "text.ini": [("text", [("file", ""), ("suppressimage", "0"), ("enabletextout", "0"),
-                           ("appending", "0"), ("prefixbom", "1"), ("encoding", "3"),
-                           ("linebreaks", "0"), ("formfeed", "1")])],
-    "docuname.ini": [("docuname", [("unwantedstrings", ""), ("removepath", "1"),
-                                   ("removestrings", "0")])],
-    "advimage.ini": [("trim", [("enable", "0"), ("left", "0"), ("right", "0"), ("top", "0"),
-                               ("bottom", "0")]),
-                     ("scale", [("enable", "0"), ("type", "1"), ("horizontal", "1.0000"),
-                                ("vertical", "1.0000")]),
-                     ("crop", [("enable", "0"), ("originx", "0"), ("originy", "0"), ("dimx", "0"),
-                               ("dimy", "0"), ("unit", "2")]),
-                     ("invert", [("enable", "0")]), ("transpose", [("enable", "0")]),
-                     ("rotate", [("enable", "0"), ("angle", "90")]),
-                     ("flip", [("enable", "0"), ("type", "0")])],
-    "orientation.ini": [("landscape", [("autorotate", "0"), ("angle", "90")])],
-    "paper.ini": [("paper", [("unit", "2")])],
-}
+FIRST_SAVE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                          "fixtures", "first-save")
+# In the order a save writes them.
+FIRST_SAVE_FILES = ("save.ini", "image.ini", "general.ini", "app.ini", "text.ini",
+                    "docuname.ini", "advimage.ini", "orientation.ini", "paper.ini")
+
+
+def read_first_save(name):
+    """[(section, [(key, value)])] of one file of tests/fixtures/first-save."""
+    sections = []
+    with open(os.path.join(FIRST_SAVE, name), encoding="ascii") as f:
+        for line in f.read().splitlines():
+            if line.startswith("["):
+                sections.append((line[1:-1], []))
+            elif line:
+                key, value = line.split("=", 1)
+                sections[-1][1].append((key, value))
+    return sections
+
+
+SETTINGS_FILES = {name: read_first_save(name) for name in FIRST_SAVE_FILES}
 
 
 def ini_bytes(sections):

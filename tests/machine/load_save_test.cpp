@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
@@ -42,6 +43,16 @@ std::string Utf16Text(const std::string& bytes) {
                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
   }
   return emu::ToUtf8(text.c_str());
+}
+
+// A file of tests/fixtures/first-save, its lines ended in CR LF as the
+// tool writes them.
+std::string FirstSaveText(const char16_t* file) {
+  std::ifstream in(std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/fixtures/first-save" /
+                   emu::ToUtf8(file));
+  std::string text;
+  for (std::string line; std::getline(in, line);) text += line + "\r\n";
+  return text;
 }
 
 class LoadSave : public EmulatedMachine {
@@ -142,18 +153,19 @@ TEST_F(LoadSave, PrinterWithoutFilesLoadsDefaultsAndFirstSaveCreatesTheNineFiles
     EXPECT_FALSE(FileExists(Path(file).c_str())) << emu::ToUtf8(file);
   }
 
-  // Keys stand in the writers' order, sections as they were first written.
-  EXPECT_EQ(Text(u"save.ini"), "[save]\r\nfolder=" + emu::ToUtf8(record.save_folder) +
-                                   "\r\nbasefilename=[%DocName]\r\nfilenameindex=1\r\n"
-                                   "filexistact=1\r\npopupdialog=2\r\n");
-  EXPECT_EQ(Text(u"image.ini"),
-            "[image]\r\nfileformat=1\r\nimagecolor=0\r\ncompression=2\r\npagetype=0\r\n"
-            "rowsperstrip=0\r\nqfactor=75\r\ncolor2bwthreshold=200\r\n"
-            "[tiff-fax]\r\npagenumber=0\r\ndatetime=1\r\nforcefaxdpi=0\r\nfaxdpi=0\r\n"
-            "fillorder=2\r\nadjustwidth=0\r\nt4options=4\r\nsoftware=\r\nadjustheight=0\r\n"
-            "lineheight=2200\r\n");
-  EXPECT_EQ(Text(u"orientation.ini"), "[landscape]\r\nautorotate=0\r\nangle=90\r\n");
-  EXPECT_EQ(Text(u"paper.ini"), "[paper]\r\nunit=2\r\n");
+  // Keys stand in the writers' order, sections as they were first written:
+  // as tests/fixtures/first-save/ holds them (the e2e table's files too),
+  // but for the folder, the user's documents folder here.
+  for (const char16_t* file : kCoreFiles) {
+    SCOPED_TRACE(emu::ToUtf8(file));
+    std::string golden = FirstSaveText(file);
+    const std::string folder = "folder=D:\\Faxes\\\r\n";
+    if (const size_t at = golden.find(folder); at != std::string::npos) {
+      golden.replace(at, folder.size(), "folder=" + emu::ToUtf8(record.save_folder) + "\r\n");
+    }
+    EXPECT_FALSE(golden.empty());
+    EXPECT_EQ(Text(file), golden);
+  }
 
   // What was written loads back as the same record.
   const SettingsRecord reloaded = Load();
