@@ -51,7 +51,10 @@ std::string FirstSaveText(const char16_t* file) {
   std::ifstream in(std::filesystem::path(OVRIX_SOURCE_DIR) / "tests/fixtures/first-save" /
                    emu::ToUtf8(file));
   std::string text;
-  for (std::string line; std::getline(in, line);) text += line + "\r\n";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a checkout with CR LF
+    text += line + "\r\n";
+  }
   return text;
 }
 
