@@ -33,9 +33,10 @@ WINE_RUN = os.path.join(ROOT, "tests", "wine", "wine-run.sh")
 PRINTER = "Qx Fax"
 
 # Thirty settings keys with values that change them, then change them back
-# on the next start, so every set writes.
+# on the next start, so every set writes. (Not save.popupdialog: while every
+# part of the interface is hidden, as on this printer, it always stores 2.)
 KEYS = [
-    "save.filenameindex", "save.filexistact", "save.popupdialog", "image.qfactor",
+    "save.filenameindex", "save.filexistact", "app.rundefaultapp", "image.qfactor",
     "image.rowsperstrip", "tiff-fax.faxdpi", "tiff-fax.lineheight", "general.startdlgindex",
     "general.startsubdlgindex", "general.tipdlg", "docuname.removepath", "app.apptimeoutinterval",
     "text.encoding", "text.linebreaks", "crop.originx", "crop.originy", "crop.dimx", "crop.dimy",
