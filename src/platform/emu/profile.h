@@ -105,6 +105,8 @@ constexpr uint32_t kWriteAccess = kShareRead | kShareWrite;
 constexpr uint32_t kReadWriteSharing = kShareRead | kShareWrite;
 void Store(const std::string& hostPath, std::string bytes);
 void Forget(const std::string& hostPath);
+// Forgets every parsed file (another machine: nothing kept holds).
+void ForgetAll();
 // Changes whenever a parsed file is kept, replaced or forgotten.
 uint64_t CacheStamp();
 // Parses done so far, for tests of the cache.

@@ -170,6 +170,11 @@ void Forget(const std::string& hostPath) {
   ++g_stamp;
 }
 
+void ForgetAll() {
+  Cache().clear();
+  ++g_stamp;
+}
+
 uint64_t CacheStamp() { return g_stamp; }
 
 uint64_t ParseCount() { return g_parses; }

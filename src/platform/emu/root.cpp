@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/emu/emu.h"
+#include "platform/emu/profile.h"
 #include "platform/platform.h"
 
 namespace emu {
@@ -56,6 +57,7 @@ void ResetRoot() {
   g_rootKnown = false;
   g_root.clear();
   NoteTreeChanged();  // another machine: nothing remembered holds
+  profile::ForgetAll();
 }
 
 void SetLastError(uint32_t error) { t_lastError = error; }
