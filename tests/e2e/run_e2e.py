@@ -188,6 +188,9 @@ class Backend:
 
     def run_emu(self, *args, check=True):
         proc = self.timed_run(self.emu_command(list(args)))
+        if check and self.retries_flakes and self.silent_exit(proc):
+            # A set-up step that Wine ended at its start did nothing: once more.
+            proc = self.timed_run(self.emu_command(list(args)))
         out = proc.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         if check and proc.returncode != 0:
             raise SetupError("ovrixemu %s: exit %d: %s" % (
