@@ -327,15 +327,16 @@ void PrintList(CtlSession& session, const char* title, const TextBuffer* items, 
 //   each file that a save per line would have written, and each changed
 //   entry in it. (A value put back would be left alone by one save where a
 //   save per line rewrites its entry, which may change how it is spelt.)
-// A line that a load would change ends the stretch before it and goes the
-// slow way; a stretch that puts a value back has written nothing yet and is
-// applied again from the files, a save and a load per line.
+// A line after which a load would change the record ends the stretch: the
+// stretch is saved with it and loaded again. A line that puts a value back
+// is set aside while the lines before it are saved, then saved on its own.
 struct Stretch {
   bool open = false;
   uint32_t first = 0;                  // the stretch's first line
   SettingsRecord* held = nullptr;      // the record as the files held it at the last load
   SettingsRecord* previous = nullptr;  // the record before the latest line
-  SettingsRecord* reloaded = nullptr;  // what a load after the latest line would give
+  SettingsRecord* reloaded = nullptr;  // what a load after the latest line would give,
+                                       // or the line's record while it is set aside
   SettingsFieldSet changedOnTheWay;
 };
 
